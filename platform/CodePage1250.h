@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Windows-1250, the code page of every text dbsetup keeps in its files. The table is lossless:
+// all 256 bytes round-trip, the five bytes the code page leaves undefined (81, 83, 88, 90, 98)
+// included, which map to U+0081 and so on, as Windows maps them.
+namespace CodePage1250 {
+
+char16_t ToUnicode(unsigned char byte);
+std::u16string ToUnicode(std::string_view bytes);
+
+struct Encoded
+{
+    std::string bytes;
+    // Positions (in UTF-16 code units) of the characters the code page cannot hold; a character
+    // outside the Basic Multilingual Plane is reported once, at its first unit.
+    std::vector<std::size_t> unencodable;
+    bool ok() const { return unencodable.empty(); }
+};
+Encoded FromUnicode(std::u16string_view text);
+
+// Upper and lower case as Windows does it for this code page (CharUpperBuffA / CharLowerBuffA).
+unsigned char ToUpper(unsigned char byte);
+unsigned char ToLower(unsigned char byte);
+std::string ToUpper(std::string text);
+
+// UTF-8, for the operating systems whose file names and arguments are UTF-8.
+std::string ToUtf8(std::string_view bytes);
+std::optional<std::string> FromUtf8(std::string_view utf8);
+
+} // namespace CodePage1250

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What dbsetup needs from the operating system. Every text here is code page 1250 bytes, as
+// everywhere in the core; an implementation converts at its own boundary with the system.
+namespace platform {
+
+// The characters that end a directory or drive part of a path: "\\:" on Windows, "/" on POSIX.
+std::string_view PathDelimiters();
+
+// The character put between a directory and a file name: '\\' on Windows, '/' on POSIX.
+char DirectorySeparator();
+
+// Full path of the running executable; empty when the system cannot tell.
+std::string ExecutablePath();
+
+// The computer's short (NetBIOS-style) name as the system gives it into a 16-byte buffer;
+// nullopt when the system cannot supply it.
+std::optional<std::string> ComputerName();
+
+// The text upper-cased by the system's rules for code page 1250; the length never changes.
+std::string UpperCase(std::string text);
+
+// Starts commandLine as a process of its own that outlives dbsetup and is not its child.
+// workingDirectory nullopt lets the process inherit dbsetup's current directory.
+// False when the process could not be started.
+bool StartDetached(const std::string& commandLine,
+                   const std::optional<std::string>& workingDirectory);
+
+} // namespace platform

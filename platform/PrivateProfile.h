@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Our private-profile (INI) engine: the reading and writing rules of the Windows profile
+// functions, as pure functions over the bytes of a file. The companion reads these files with
+// the Windows functions, so every rule here follows what they do.
+namespace PrivateProfile {
+
+// Windows reads at most this many bytes of a value (a 2048-byte buffer with its final zero).
+inline constexpr std::size_t kMaxValueLength = 2047;
+
+// The value of key in section, or nullopt when the section or the key is missing.
+std::optional<std::string> Read(std::string_view content, std::string_view section,
+                                std::string_view key);
+
+// Whether section, key and value can be written without changing the file's structure: no CR,
+// LF or NUL anywhere, no ']' in the section, no '=' in the key, no key starting with ';' or '['.
+bool IsWritable(std::string_view section, std::string_view key, std::string_view value);
+
+// The file's content after writing value under key in section; every other byte stays.
+// Requires IsWritable(section, key, value).
+std::string Write(std::string_view content, std::string_view section, std::string_view key,
+                  std::string_view value);
+
+} // namespace PrivateProfile

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Access to private-profile (INI) files by path; nothing is held open between calls.
+class ProfileBackend
+{
+public:
+    virtual ~ProfileBackend() = default;
+    // The value, defaultValue when the file, section or key is missing. Never fails.
+    virtual std::string ReadString(const std::string& path, std::string_view section,
+                                   std::string_view key, std::string_view defaultValue) = 0;
+    // Creates the file, section and key as needed; the OS error number when refused.
+    virtual OsError WriteString(const std::string& path, std::string_view section,
+                                std::string_view key, std::string_view value) = 0;
+};
+
+// Our engine over the current FileSystem: reads the whole file, writes by atomic replacement.
+class EngineProfile final : public ProfileBackend
+{
+public:
+    std::string ReadString(const std::string& path, std::string_view section,
+                           std::string_view key, std::string_view defaultValue) override;
+    OsError WriteString(const std::string& path, std::string_view section, std::string_view key,
+                        std::string_view value) override;
+};
+
+// The backend dbsetup uses: the Windows profile functions on Windows, our engine elsewhere.
+ProfileBackend& SystemProfile();
+
+} // namespace platform

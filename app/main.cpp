@@ -1,1 +1,39 @@
-int main() { return 0; }
+#include "platform/Platform.h"
+#include "settings/TForm1.h"
+
+#include <QApplication>
+#include <QFont>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Qt ends the process with abort() when no display can be opened; say so in one line instead.
+void ReportMissingDisplay(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtFatalMsg)
+        return; // the platform plugin's warnings lead up to the fatal message
+    std::fprintf(stderr, "dbsetup: no display available (%s)\n",
+                 qPrintable(message.section(QLatin1Char('\n'), 0, 0)));
+    std::_Exit(EXIT_FAILURE);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const QtMessageHandler previousHandler = qInstallMessageHandler(ReportMissingDisplay);
+    QApplication application(argc, argv);
+    qInstallMessageHandler(previousHandler);
+
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    // Message boxes can be the only window while the form is still being created; only the
+    // form's closing ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TForm1 Form1(platform::ProgramArguments(argc, argv));
+    QObject::connect(&Form1, &QDialog::finished, &application, &QApplication::quit);
+    Form1.show();
+    application.exec();
+    return 0;
+}

@@ -1,1 +1,34 @@
-// placeholder
+#include "platform/PrivateProfile.h"
+#include "platform/ProfileBackend.h"
+
+namespace platform {
+
+std::string EngineProfile::ReadString(const std::string& path, std::string_view section,
+                                      std::string_view key, std::string_view defaultValue)
+{
+    std::string content;
+    if (ReadWholeFile(path, content) != kNoError)
+        return std::string(defaultValue);
+    return PrivateProfile::Read(content, section, key).value_or(std::string(defaultValue));
+}
+
+OsError EngineProfile::WriteString(const std::string& path, std::string_view section,
+                                   std::string_view key, std::string_view value)
+{
+    if (!PrivateProfile::IsWritable(section, key, value))
+        return kInvalidParameter;
+    std::string content;
+    if (const OsError error = ReadWholeFile(path, content); error != kNoError) {
+        // Only a missing file counts as empty; writing over one we could not read would lose
+        // what it holds.
+        if (Files().Probe(path) != PathKind::Missing)
+            return error;
+        content.clear();
+    }
+    const std::string updated = PrivateProfile::Write(content, section, key, value);
+    if (updated == content)
+        return kNoError;
+    return ReplaceFileAtomically(path, updated);
+}
+
+} // namespace platform

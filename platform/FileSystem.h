@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 // Binary file access with the operating system's error numbers. The INI engine and the password
 // file go through the current FileSystem, so tests can put one in between that fails on purpose.

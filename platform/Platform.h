@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What dbsetup needs from the operating system. Every text here is code page 1250 bytes, as
 // everywhere in the core; an implementation converts at its own boundary with the system.
@@ -13,6 +14,10 @@ std::string_view PathDelimiters();
 
 // The character put between a directory and a file name: '\\' on Windows, '/' on POSIX.
 char DirectorySeparator();
+
+// The program's command-line arguments after its own name. On Windows they are split from the
+// command line as the platform does it; elsewhere the shell has split them already.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Full path of the running executable; empty when the system cannot tell.
 std::string ExecutablePath();

@@ -1,1 +1,250 @@
-// placeholder
+#include "platform/PrivateProfile.h"
+
+#include "platform/CodePage1250.h"
+
+#include <cstring>
+
+namespace PrivateProfile {
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimLeft(std::string_view text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size() && IsBlank(text[begin]))
+        ++begin;
+    return text.substr(begin);
+}
+
+std::string_view Trim(std::string_view text)
+{
+    text = TrimLeft(text);
+    std::size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(0, end);
+}
+
+// The companion reads these files with the Windows functions, which match names regardless of
+// case; we fold every letter of the code page, not only ASCII, so Czech names match as well.
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (CodePage1250::ToUpper(static_cast<unsigned char>(a[i])) !=
+            CodePage1250::ToUpper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+struct Line
+{
+    std::size_t begin = 0;
+    // Where the line's text ends for reading: at its break, or earlier at a NUL byte.
+    std::size_t textEnd = 0;
+    // Where the line break starts; the content's size for a last line without one.
+    std::size_t breakBegin = 0;
+    // Where the next line starts.
+    std::size_t next = 0;
+
+    bool HasBreak() const { return next > breakBegin; }
+};
+
+// Splits the content into lines ended by CRLF, LF or a lone CR.
+class LineReader
+{
+public:
+    explicit LineReader(std::string_view content) : content_(content) {}
+
+    bool Next(Line& line)
+    {
+        if (position_ >= content_.size())
+            return false;
+        line.begin = position_;
+        std::size_t end = position_;
+        while (end < content_.size() && content_[end] != '\r' && content_[end] != '\n')
+            ++end;
+        line.breakBegin = end;
+        const void* nul = std::memchr(content_.data() + line.begin, '\0', end - line.begin);
+        line.textEnd =
+            nul != nullptr
+                ? static_cast<std::size_t>(static_cast<const char*>(nul) - content_.data())
+                : end;
+        if (end < content_.size())
+            end += (content_[end] == '\r' && end + 1 < content_.size() && content_[end + 1] == '\n')
+                       ? 2
+                       : 1;
+        line.next = position_ = end;
+        return true;
+    }
+
+private:
+    std::string_view content_;
+    std::size_t position_ = 0;
+};
+
+enum class LineKind { Other, Section, Key };
+
+struct ParsedLine
+{
+    LineKind kind = LineKind::Other;
+    // The trimmed section or key name.
+    std::string_view name;
+    // The trimmed value of a key line, quotes still on.
+    std::string_view value;
+    // Where the value part of a key line starts in the content: just after its first '='.
+    std::size_t valueBegin = 0;
+};
+
+ParsedLine Parse(std::string_view content, const Line& line)
+{
+    ParsedLine parsed;
+    const std::string_view text = TrimLeft(content.substr(line.begin, line.textEnd - line.begin));
+    if (text.empty() || text.front() == ';')
+        return parsed;
+    if (text.front() == '[') {
+        // A header ends at the last ']'; whatever follows it is ignored. "[]" and a '[' without
+        // any ']' are no headers, and such a line is read like any other.
+        const std::size_t close = text.rfind(']');
+        if (close != std::string_view::npos) {
+            const std::string_view name = Trim(text.substr(1, close - 1));
+            if (!name.empty()) {
+                parsed.kind = LineKind::Section;
+                parsed.name = name;
+                return parsed;
+            }
+        }
+    }
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos)
+        return parsed;
+    parsed.kind = LineKind::Key;
+    parsed.name = Trim(text.substr(0, equals));
+    parsed.value = Trim(text.substr(equals + 1));
+    parsed.valueBegin = static_cast<std::size_t>(text.data() - content.data()) + equals + 1;
+    return parsed;
+}
+
+std::string_view Unquote(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+bool IsBlankLine(std::string_view content, const Line& line)
+{
+    for (std::size_t i = line.begin; i < line.breakBegin; ++i)
+        if (!IsBlank(content[i]))
+            return false;
+    return true;
+}
+
+bool ContainsLineBreakOrNul(std::string_view text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<std::string> Read(std::string_view content, std::string_view section,
+                                std::string_view key)
+{
+    section = Trim(section);
+    key = Trim(key);
+    LineReader reader(content);
+    Line line;
+    bool inSection = false;
+    while (reader.Next(line)) {
+        const ParsedLine parsed = Parse(content, line);
+        if (parsed.kind == LineKind::Section) {
+            // Only the first section of a name is read, so its end ends the search.
+            if (inSection)
+                return std::nullopt;
+            inSection = SameName(parsed.name, section);
+        } else if (inSection && parsed.kind == LineKind::Key && SameName(parsed.name, key)) {
+            return std::string(Unquote(parsed.value).substr(0, kMaxValueLength));
+        }
+    }
+    return std::nullopt;
+}
+
+bool IsWritable(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (ContainsLineBreakOrNul(section) || ContainsLineBreakOrNul(key) ||
+        ContainsLineBreakOrNul(value))
+        return false;
+    if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
+        return false;
+    // A blank name would make "[ ]", no header, or "=value", a key no read can ask for.
+    const std::string_view trimmedKey = Trim(key);
+    if (Trim(section).empty() || trimmedKey.empty())
+        return false;
+    return trimmedKey.front() != ';' && trimmedKey.front() != '[';
+}
+
+std::string Write(std::string_view content, std::string_view section, std::string_view key,
+                  std::string_view value)
+{
+    const std::string_view wantedSection = Trim(section);
+    const std::string_view wantedKey = Trim(key);
+    LineReader reader(content);
+    Line line;
+    bool inSection = false;
+    // The last non-blank line of the section, its header included; a new key goes after it.
+    std::optional<Line> lastInSection;
+    while (reader.Next(line)) {
+        const ParsedLine parsed = Parse(content, line);
+        if (parsed.kind == LineKind::Section) {
+            if (inSection)
+                break;
+            inSection = SameName(parsed.name, wantedSection);
+            if (inSection)
+                lastInSection = line;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (parsed.kind == LineKind::Key && SameName(parsed.name, wantedKey)) {
+            // The value part runs from the first '=' to the line break; a NUL and what follows
+            // it on the line were never readable and go with the old value.
+            const std::string_view oldValue =
+                content.substr(parsed.valueBegin, line.breakBegin - parsed.valueBegin);
+            if (oldValue == value)
+                return std::string(content);
+            std::string result;
+            result.reserve(content.size() - oldValue.size() + value.size());
+            result.append(content.substr(0, parsed.valueBegin));
+            result.append(value);
+            result.append(content.substr(line.breakBegin));
+            return result;
+        }
+        if (!IsBlankLine(content, line))
+            lastInSection = line;
+    }
+
+    const bool newSection = !lastInSection.has_value();
+    const std::size_t insertAt = newSection ? content.size() : lastInSection->next;
+    const bool needsBreak =
+        newSection ? !content.empty() && content.back() != '\r' && content.back() != '\n'
+                   : !lastInSection->HasBreak();
+    std::string result;
+    result.reserve(content.size() + section.size() + key.size() + value.size() + 10);
+    result.append(content.substr(0, insertAt));
+    if (needsBreak)
+        result.append("\r\n");
+    if (newSection) {
+        result.append("[").append(section).append("]\r\n");
+    }
+    result.append(key).append("=").append(value).append("\r\n");
+    result.append(content.substr(insertAt));
+    return result;
+}
+
+} // namespace PrivateProfile

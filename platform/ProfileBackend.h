@@ -7,6 +7,10 @@
 
 namespace platform {
 
+// The error number of a write refused because it would break the file's structure: EINVAL on
+// POSIX, ERROR_INVALID_PARAMETER on Windows.
+extern const OsError kInvalidParameter;
+
 // Access to private-profile (INI) files by path; nothing is held open between calls.
 class ProfileBackend
 {
@@ -24,8 +28,8 @@ public:
 class EngineProfile final : public ProfileBackend
 {
 public:
-    std::string ReadString(const std::string& path, std::string_view section,
-                           std::string_view key, std::string_view defaultValue) override;
+    std::string ReadString(const std::string& path, std::string_view section, std::string_view key,
+                           std::string_view defaultValue) override;
     OsError WriteString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) override;
 };

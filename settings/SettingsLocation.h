@@ -40,7 +40,11 @@ inline constexpr const char* kMaxSegmentSQL = "MaxSegmentSQL";
 inline constexpr const char* kMinZip = "MinZip";
 } // namespace SettingsKeys
 
+// The program's INI file sits next to the executable and has its base name.
 void LoadSettingsLocation();
+// What the program INI file at programIniPath says; bare file names resolve into programDir.
+TSettingsLocation ReadSettingsLocation(const std::string& programDir,
+                                       const std::string& programIniPath);
 // The computer's name and " - " when the section carries it, else empty; asks anew each time.
 std::string SectionPrefix();
 // Writes the five keys of section Ini; throws IniWriteError, keys before the failure stay written.

@@ -1,1 +1,41 @@
-// placeholder
+#include "settings/SpinEdit.h"
+
+#include "settings/IniFile.h"
+
+#include <QLineEdit>
+#include <algorithm>
+
+TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent)
+{
+    // A value typed outside the range is brought into it when the focus leaves, not thrown away.
+    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+}
+
+int TSpinEdit::Value() const
+{
+    return ValueOfText(lineEdit()->text());
+}
+
+void TSpinEdit::SetValue(int value)
+{
+    setValue(std::clamp(value, minimum(), maximum()));
+}
+
+void TSpinEdit::SetBackgroundColor(const QColor& color)
+{
+    QPalette colors = palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        colors.setColor(group, QPalette::Base, color);
+    setPalette(colors);
+}
+
+void TSpinEdit::fixup(QString& input) const
+{
+    input = textFromValue(ValueOfText(input));
+}
+
+int TSpinEdit::ValueOfText(const QString& text) const
+{
+    const std::optional<std::int32_t> number = ParseIniInteger(text.toStdString());
+    return std::clamp(number.value_or(minimum()), minimum(), maximum());
+}

@@ -1,1 +1,185 @@
-// placeholder
+#include "settings/TForm1.h"
+
+#include "platform/CodePage1250.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
+#include "settings/SpinEdit.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kLimitMinimum = 65536;
+constexpr int kLimitMaximum = 16777216;
+
+// The system colours the limits are painted in: window background when they can be edited,
+// inactive border when they cannot.
+const QColor kWindowColor = QColor(0xFF, 0xFF, 0xFF);
+const QColor kInactiveBorderColor = QColor(0xD4, 0xD0, 0xC8);
+
+QString ToQString(const std::string& text)
+{
+    return QString::fromStdU16String(CodePage1250::ToUnicode(text));
+}
+
+QFont FormFont(bool bold = false)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    font.setBold(bold);
+    return font;
+}
+
+// Styled widgets ignore a style sheet's password character, so the password box asks its style.
+class StarPasswordStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QLabel* MakeLabel(QWidget* parent, const QString& caption, QPoint position,
+                  QWidget* focusControl = nullptr)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setFont(FormFont());
+    label->move(position);
+    label->adjustSize();
+    if (focusControl)
+        label->setBuddy(focusControl);
+    return label;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, QRect geometry)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setFont(FormFont());
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+TSpinEdit* MakeSpinEdit(QWidget* parent, QRect geometry)
+{
+    auto* spin = new TSpinEdit(parent);
+    spin->setFont(FormFont());
+    spin->setGeometry(geometry);
+    spin->setRange(kLimitMinimum, kLimitMaximum);
+    spin->setSingleStep(1);
+    spin->SetValue(kLimitMinimum);
+    return spin;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& glyph,
+                        QRect geometry)
+{
+    auto* button = new QPushButton(QIcon(glyph), caption, parent);
+    button->setIconSize(QSize(18, 18));
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+TForm1::TForm1(const std::vector<std::string>& arguments, QWidget* parent) : QDialog(parent)
+{
+    CreateControls();
+    FormCreate(arguments);
+}
+
+void TForm1::CreateControls()
+{
+    setWindowTitle(QStringLiteral("Nastavení databáze"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/warning.svg")));
+    setFont(FormFont());
+    setFixedSize(327, 310);
+
+    // Created in tab order, so the focus runs Edit1 ... SpinEdit2, OK, Storno.
+    GroupBox1 = new QGroupBox(QStringLiteral(" Databáze: "), this);
+    GroupBox1->setFont(FormFont(true));
+    GroupBox1->setGeometry(15, 16, 297, 129);
+    Edit1 = MakeEdit(GroupBox1, {85, 20, 200, 21});
+    Edit2 = MakeEdit(GroupBox1, {85, 44, 200, 21});
+    Edit3 = MakeEdit(GroupBox1, {85, 68, 200, 21});
+    Edit3->setEchoMode(QLineEdit::Password);
+    auto* passwordStyle = new StarPasswordStyle;
+    passwordStyle->setParent(Edit3);
+    Edit3->setStyle(passwordStyle);
+    Edit4 = MakeEdit(GroupBox1, {85, 92, 200, 21});
+    Label1 = MakeLabel(GroupBox1, QStringLiteral("&Host:"), {12, 24}, Edit1);
+    Label2 = MakeLabel(GroupBox1, QStringLiteral("&User:"), {12, 48}, Edit2);
+    Label3 = MakeLabel(GroupBox1, QStringLiteral("&Password:"), {12, 72}, Edit3);
+    Label4 = MakeLabel(GroupBox1, QStringLiteral("&Name:"), {12, 96}, Edit4);
+
+    SpinEdit1 = MakeSpinEdit(this, {202, 180, 110, 22});
+    SpinEdit2 = MakeSpinEdit(this, {202, 220, 110, 22});
+    Label5 = MakeLabel(this, QStringLiteral("M&ax. velikost segmentu souboru (B):"), {15, 184},
+                       SpinEdit1);
+    Label6 = MakeLabel(this, QStringLiteral("(před uu-kódováním)"), {15, 200});
+    Label7 = MakeLabel(this, QStringLiteral("Min. &velikost souboru pro zipování (B):"),
+                       {15, 224}, SpinEdit2);
+
+    Panel1 = new QFrame(this);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setGeometry(0, 269, 327, 41);
+    BitBtn1 = MakeButton(Panel1, QStringLiteral("&OK"), QStringLiteral(":/glyphs/ok.svg"),
+                         {74, 8, 75, 25});
+    BitBtn1->setDefault(true);
+    BitBtn2 = MakeButton(Panel1, QStringLiteral("&Storno"),
+                         QStringLiteral(":/glyphs/cancel.svg"), {178, 8, 75, 25});
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    // Esc and the close box reject the dialog, which closes it like Storno.
+    Edit1->setFocus();
+}
+
+void TForm1::FormCreate(const std::vector<std::string>& arguments)
+{
+    using namespace SettingsKeys;
+    RestartCommand = arguments.empty() ? std::string() : arguments.front();
+
+    LoadSettingsLocation();
+    const std::string section = SectionPrefix() + SettingsLocation.SectionName;
+    const IniFile databaseIni(SettingsLocation.DatabaseIniPath);
+    Edit1->setText(ToQString(databaseIni.ReadText(section, kHost, "")));
+    Edit2->setText(ToQString(databaseIni.ReadText(section, kUser, "")));
+    Edit4->setText(ToQString(databaseIni.ReadText(section, kDatabase, "")));
+
+    const bool limitsEnabled = SettingsLocation.LimitsEnabled;
+    for (QWidget* control : {static_cast<QWidget*>(Label5), static_cast<QWidget*>(Label6),
+                             static_cast<QWidget*>(Label7), static_cast<QWidget*>(SpinEdit1),
+                             static_cast<QWidget*>(SpinEdit2)})
+        control->setEnabled(limitsEnabled);
+    if (limitsEnabled) {
+        SpinEdit1->SetBackgroundColor(kWindowColor);
+        SpinEdit2->SetBackgroundColor(kWindowColor);
+        SpinEdit1->SetValue(databaseIni.ReadInteger(section, kMaxSegmentSQL, kLimitMinimum));
+        SpinEdit2->SetValue(databaseIni.ReadInteger(section, kMinZip, kLimitMinimum));
+    } else {
+        SpinEdit1->SetBackgroundColor(kInactiveBorderColor);
+        SpinEdit2->SetBackgroundColor(kInactiveBorderColor);
+    }
+}
+
+void TForm1::BitBtn2Click()
+{
+    close();
+}
+
+void TForm1::BitBtn1Click()
+{
+}

@@ -1,1 +1,15 @@
-// placeholder
+#include "platform/ProfileBackend.h"
+
+#include <cerrno>
+
+namespace platform {
+
+const OsError kInvalidParameter = EINVAL;
+
+ProfileBackend& SystemProfile()
+{
+    static EngineProfile profile;
+    return profile;
+}
+
+} // namespace platform

@@ -1,1 +1,42 @@
-// placeholder
+#include "platform/win32/Win32Profile.h"
+
+#include "platform/PrivateProfile.h"
+
+#include <array>
+#include <windows.h>
+
+namespace platform {
+
+const OsError kInvalidParameter = ERROR_INVALID_PARAMETER;
+
+std::string Win32Profile::ReadString(const std::string& path, std::string_view section,
+                                     std::string_view key, std::string_view defaultValue)
+{
+    std::array<char, PrivateProfile::kMaxValueLength + 1> buffer{};
+    const DWORD length = GetPrivateProfileStringA(
+        std::string(section).c_str(), std::string(key).c_str(), std::string(defaultValue).c_str(),
+        buffer.data(), static_cast<DWORD>(buffer.size()), path.c_str());
+    return std::string(buffer.data(), length);
+}
+
+OsError Win32Profile::WriteString(const std::string& path, std::string_view section,
+                                  std::string_view key, std::string_view value)
+{
+    // The system would write these raw and break the file's structure.
+    if (!PrivateProfile::IsWritable(section, key, value))
+        return kInvalidParameter;
+    if (WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
+                                   std::string(value).c_str(), path.c_str()) != 0)
+        return kNoError;
+    // A refusal must never read as success, even if the system left no error number.
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? static_cast<OsError>(error) : ERROR_WRITE_FAULT;
+}
+
+ProfileBackend& SystemProfile()
+{
+    static Win32Profile profile;
+    return profile;
+}
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSpinBox>
+
+// A numeric spin edit whose value is the integer written in its text, or its minimum when the
+// text holds none, brought into its range. Qt's own spin box would keep the last valid value
+// for a text it cannot read; the settings must store what the user sees instead.
+class TSpinEdit : public QSpinBox
+{
+    Q_OBJECT
+
+public:
+    explicit TSpinEdit(QWidget* parent = nullptr);
+
+    // Read from the text as it stands, before any fix-up on leaving the field.
+    int Value() const;
+    void SetValue(int value);
+    void SetBackgroundColor(const QColor& color);
+
+protected:
+    void fixup(QString& input) const override;
+
+private:
+    int ValueOfText(const QString& text) const;
+};

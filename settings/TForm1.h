@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TSpinEdit;
+
+// The settings dialog "Nastavení databáze", the program's main window. Creating it loads the
+// settings into its controls; OK saves them and restarts the companion, Storno closes.
+class TForm1 : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // arguments: the program's command-line arguments after the program's own name.
+    explicit TForm1(const std::vector<std::string>& arguments, QWidget* parent = nullptr);
+
+    QFrame* Panel1;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* Label7;
+    QGroupBox* GroupBox1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLineEdit* Edit3;
+    QLineEdit* Edit4;
+    TSpinEdit* SpinEdit1;
+    TSpinEdit* SpinEdit2;
+
+    void BitBtn2Click();
+    void FormCreate(const std::vector<std::string>& arguments);
+    void BitBtn1Click();
+
+    const std::string& RestartCommandText() const { return RestartCommand; }
+
+private:
+    void CreateControls();
+
+    // The companion's command line, started again after saving; empty without an argument.
+    std::string RestartCommand;
+};

@@ -1,0 +1,81 @@
+#include "common/CommandLine.h"
+
+#include "common/PathRules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+struct StartCase
+{
+    std::string_view commandLine;
+    std::string_view programPart;
+    std::optional<std::string> workingDirectory;
+};
+
+const StartCase kStartCases[] = {
+    {R"(C:\Apps\tool.exe -x)", R"(C:\Apps\tool.exe)", R"(C:\Apps)"},
+    {R"(C:\tool.exe)", R"(C:\tool.exe)", "C:"},
+    // No directory: the process starts in ours.
+    {"tool.exe -x", "tool.exe", std::nullopt},
+    {R"(C:\My Apps\tool.exe)", R"(C:\My)", "C:"},
+    // A single final blank changes nothing.
+    {R"(C:\Apps\tool.exe )", R"(C:\Apps\tool.exe )", R"(C:\Apps)"},
+    {R"( C:\Apps\tool.exe)", "", std::nullopt},
+    {"\t\t", "\t\t", std::nullopt},
+    {R"(\\server\share\tool.exe a)", R"(\\server\share\tool.exe)", R"(\\server\share)"},
+    // A quoted program path is taken whole and without its quotes.
+    {R"("C:\Apps\tool.exe" -x)", R"(C:\Apps\tool.exe)", R"(C:\Apps)"},
+    {R"("C:\My Apps\tool.exe" "a 1")", R"(C:\My Apps\tool.exe)", R"(C:\My Apps)"},
+    {R"("C:\My Apps\tool.exe)", R"(C:\My Apps\tool.exe)", R"(C:\My Apps)"},
+    {R"("tool.exe" -x)", "tool.exe", std::nullopt},
+    {R"("" -x)", "", std::nullopt},
+    // Only a quote at the very start groups.
+    {R"(C:\Apps\"my tool".exe)", R"(C:\Apps\"my)", R"(C:\Apps)"},
+};
+
+TEST(CommandLine, ProgramPartAndWorkingDirectory)
+{
+    for (const StartCase& row : kStartCases) {
+        SCOPED_TRACE(row.commandLine);
+        EXPECT_EQ(CommandLine::ProgramPart(row.commandLine), row.programPart);
+        EXPECT_EQ(CommandLine::WorkingDirectory(row.commandLine, PathRules::kWindowsDelimiters),
+                  row.workingDirectory);
+    }
+}
+
+struct SplitCase
+{
+    std::string_view commandLine;
+    Arguments arguments;
+};
+
+const SplitCase kSplitCases[] = {
+    {"", {}},
+    {"   ", {}},
+    {"a b  c", {"a", "b", "c"}},
+    {"  a  ", {"a"}},
+    {R"(C:\App\App.exe /x)", {R"(C:\App\App.exe)", "/x"}},
+    {R"("C:\App\App.exe /x")", {R"(C:\App\App.exe /x)"}},
+    // Every control character separates, unless quoted.
+    {"a\tb\r\nc\x01d", {"a", "b", "c", "d"}},
+    {std::string_view("a\0b", 3), {"a", "b"}},
+    {"\"a\tb\" c", {"a\tb", "c"}},
+    {R"(pre"fix mid"post x)", {"prefix midpost", "x"}},
+    {R"(a "" b)", {"a", "", "b"}},
+    {R"("open quote)", {"open quote"}},
+    // Bytes above 0x7F are characters, the no-break space A0 included.
+    {"\xE8\xA0x \x9A", {"\xE8\xA0x", "\x9A"}},
+};
+
+TEST(CommandLine, SplitArguments)
+{
+    for (const SplitCase& row : kSplitCases) {
+        SCOPED_TRACE(row.commandLine);
+        EXPECT_EQ(CommandLine::SplitArguments(row.commandLine), row.arguments);
+    }
+}
+
+} // namespace

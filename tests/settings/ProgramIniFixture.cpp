@@ -1,0 +1,56 @@
+#include "ProgramIniFixture.h"
+
+#include "common/CommonUtils.h"
+#include "platform/Platform.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+ProgramIniFixture::ProgramIniFixture()
+    : programIniPath_(CommonUtils::ProgramDir() + "/" +
+                      CommonUtils::FileBaseName(platform::ExecutablePath()) + ".ini")
+{
+    RemoveProgramIni();
+}
+
+ProgramIniFixture::~ProgramIniFixture()
+{
+    RemoveProgramIni();
+}
+
+void ProgramIniFixture::WriteProgramIni(const std::string& extraKeys)
+{
+    std::ofstream out(programIniPath_, std::ios::binary | std::ios::trunc);
+    out << "[Ini]\r\nAdresa=" << folder_.File("DB.ini") << "\r\nPassw=" << folder_.File("DB.dat")
+        << "\r\n"
+        << extraKeys;
+}
+
+void ProgramIniFixture::RemoveProgramIni()
+{
+    std::error_code ignored;
+    fs::remove(programIniPath_, ignored);
+}
+
+std::map<std::string, std::string> ProgramIniFixture::Snapshot() const
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder_.Path()))
+        files[entry.path().string()] = ReadFile(entry.path());
+    if (fs::exists(programIniPath_))
+        files[programIniPath_] = ReadFile(programIniPath_);
+    return files;
+}

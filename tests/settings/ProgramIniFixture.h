@@ -1,0 +1,30 @@
+#pragma once
+
+#include "support/TempFolder.h"
+
+#include <map>
+#include <string>
+
+// The settings form reads the INI file named after the running executable, next to it. This
+// fixture writes that file for the test program and points it at a temporary folder that holds
+// the database INI file and the password file.
+class ProgramIniFixture
+{
+public:
+    ProgramIniFixture();
+    ~ProgramIniFixture();
+
+    // Writes the program INI file; Adresa and Passw point into the temporary folder unless given.
+    void WriteProgramIni(const std::string& extraKeys = {});
+    void RemoveProgramIni();
+
+    std::string ProgramIniPath() const { return programIniPath_; }
+    const TempFolder& Folder() const { return folder_; }
+
+    // Every file in the temporary folder and the program INI file, with its bytes.
+    std::map<std::string, std::string> Snapshot() const;
+
+private:
+    TempFolder folder_;
+    std::string programIniPath_;
+};

@@ -1,0 +1,144 @@
+#include "common/CommonUtils.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsLocation.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "Databáze" and "Jméno počítače v hlavičce" as the files hold them.
+const std::string kDatabaze = "Datab\xE1ze";
+const std::string kComputerKey = "Jm\xE9no po\xE8\xEDta\xE8"
+                                 "e v hlavi\xE8"
+                                 "ce";
+
+class SettingsLocationTest : public ::testing::Test
+{
+protected:
+    TSettingsLocation Read() const
+    {
+        return ReadSettingsLocation(folder.Path().string(), folder.File("dbsetup.ini"));
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(SettingsLocationTest, WithoutProgramIniEverythingTakesItsDefault)
+{
+    const TSettingsLocation location = Read();
+    EXPECT_EQ(location.DatabaseIniName, "");
+    EXPECT_EQ(location.PasswordFileName, "");
+    EXPECT_EQ(location.DatabaseIniPath, folder.File("DB.ini"));
+    EXPECT_EQ(location.PasswordFilePath, folder.File("DB.dat"));
+    EXPECT_EQ(location.SectionName, kDatabaze);
+    EXPECT_FALSE(location.LimitsEnabled);
+    EXPECT_FALSE(location.ComputerNameInSection);
+    EXPECT_EQ(location.ProgramIniPath, folder.File("dbsetup.ini"));
+}
+
+TEST_F(SettingsLocationTest, BareNamesLieNextToTheProgramAndPathsAreTakenAsTheyAre)
+{
+    struct Case
+    {
+        std::string value;
+        std::string expectedPath;
+    };
+    const Case cases[] = {
+        {"DB2.ini", folder.File("DB2.ini")},
+        {"data/DB.ini", "data/DB.ini"},
+        {"/srv/app/DB.ini", "/srv/app/DB.ini"},
+        {"", folder.File("DB.ini")},
+    };
+    for (const Case& c : cases) {
+        folder.Write("dbsetup.ini", "[Ini]\r\nAdresa=" + c.value + "\r\nPassw=" + c.value + "\r\n");
+        const TSettingsLocation location = Read();
+        EXPECT_EQ(location.DatabaseIniName, c.value);
+        EXPECT_EQ(location.DatabaseIniPath, c.expectedPath) << c.value;
+        EXPECT_EQ(location.PasswordFileName, c.value);
+        if (!c.value.empty())
+            EXPECT_EQ(location.PasswordFilePath, c.expectedPath) << c.value;
+    }
+}
+
+TEST_F(SettingsLocationTest, SwitchesAreOnForAnyNonZeroInteger)
+{
+    struct Case
+    {
+        const char* value; // nullptr: key missing
+        bool on;
+    };
+    const Case cases[] = {{"1", true},      {"2", true},  {"0x1", true}, {"$10", true},
+                          {"-1", true},     {"0", false}, {"", false},   {"   ", false},
+                          {"True", false},  {"1x", false}, {nullptr, false}};
+    for (const Case& c : cases) {
+        std::string ini = "[Ini]\r\n";
+        if (c.value)
+            ini += "Bin=" + std::string(c.value) + "\r\n" + kComputerKey + "=" + c.value + "\r\n";
+        folder.Write("dbsetup.ini", ini);
+        const TSettingsLocation location = Read();
+        EXPECT_EQ(location.LimitsEnabled, c.on) << (c.value ? c.value : "(missing)");
+        EXPECT_EQ(location.ComputerNameInSection, c.on) << (c.value ? c.value : "(missing)");
+    }
+}
+
+TEST_F(SettingsLocationTest, SectionNameIsReadWithoutItsDefaultWhenGiven)
+{
+    folder.Write("dbsetup.ini", "[ini]\r\nSEKCE=Jin\xE1 datab\xE1ze\r\n");
+    EXPECT_EQ(Read().SectionName, "Jin\xE1 datab\xE1ze");
+}
+
+TEST_F(SettingsLocationTest, SectionPrefixCarriesTheComputerNameOnlyWhenSwitchedOn)
+{
+    SettingsLocation.ComputerNameInSection = false;
+    EXPECT_EQ(SectionPrefix(), "");
+    SettingsLocation.ComputerNameInSection = true;
+    EXPECT_EQ(SectionPrefix(), CommonUtils::ComputerName() + " - ");
+    SettingsLocation = {};
+}
+
+TEST_F(SettingsLocationTest, SavingWithoutProgramIniCreatesItWithTheReadValues)
+{
+    SettingsLocation = Read();
+    SaveSettingsLocation();
+    EXPECT_EQ(folder.Read("dbsetup.ini"),
+              "[Ini]\r\nAdresa=\r\nPassw=\r\nSekce=" + kDatabaze + "\r\nBin=0\r\n" + kComputerKey +
+                  "=0\r\n");
+    SettingsLocation = {};
+}
+
+TEST_F(SettingsLocationTest, SavingChangesOnlyTheValuesOfItsOwnKeys)
+{
+    const std::string before = "; program settings\r\n"
+                               "[Other]\r\nAdresa=elsewhere.ini\r\n\r\n"
+                               "[Ini]\r\nAdresa = data/DB.ini\r\nSekce=\r\nBin=0x1\r\n" +
+                               kComputerKey + "=True\r\nExtra=kept\r\n";
+    folder.Write("dbsetup.ini", before);
+    SettingsLocation = Read();
+    SaveSettingsLocation();
+    EXPECT_EQ(folder.Read("dbsetup.ini"),
+              "; program settings\r\n"
+              "[Other]\r\nAdresa=elsewhere.ini\r\n\r\n"
+              "[Ini]\r\nAdresa =data/DB.ini\r\nSekce=" +
+                  kDatabaze + "\r\nBin=1\r\n" + kComputerKey + "=0\r\nExtra=kept\r\nPassw=\r\n");
+    SettingsLocation = {};
+}
+
+TEST_F(SettingsLocationTest, RefusedSaveRaisesAndChangesNothing)
+{
+    const std::string before = "[Ini]\r\nBin=1\r\n";
+    folder.Write("dbsetup.ini", before);
+    folder.MakeReadOnly("dbsetup.ini");
+    SettingsLocation = Read();
+    try {
+        SaveSettingsLocation();
+        ADD_FAILURE() << "the read-only file was written";
+    } catch (const IniWriteError& error) {
+        EXPECT_EQ(error.Path(), folder.File("dbsetup.ini"));
+        EXPECT_NE(error.OsError(), 0);
+    }
+    EXPECT_EQ(folder.Read("dbsetup.ini"), before);
+    SettingsLocation = {};
+}
+
+} // namespace

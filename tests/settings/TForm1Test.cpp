@@ -1,0 +1,345 @@
+#include "ProgramIniFixture.h"
+
+#include "common/CommonUtils.h"
+#include "settings/SettingsLocation.h"
+#include "settings/SpinEdit.h"
+#include "settings/TForm1.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QWindow>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QColor kInactiveBorder(0xD4, 0xD0, 0xC8);
+
+std::unique_ptr<TForm1> CreateForm(const std::vector<std::string>& arguments = {})
+{
+    return std::make_unique<TForm1>(arguments);
+}
+
+
+} // namespace
+
+class TForm1Test : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    }
+
+    void cleanup()
+    {
+        SettingsLocation = {};
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    void formFollowsItsDescription()
+    {
+        ProgramIniFixture files;
+        files.WriteProgramIni("Bin=1\r\n");
+        const auto form = CreateForm();
+
+        QCOMPARE(form->windowTitle(), QStringLiteral("Nastavení databáze"));
+        QCOMPARE(form->size(), QSize(327, 310));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+
+        const struct
+        {
+            QWidget* control;
+            QWidget* parent;
+            QRect geometry;
+        } controls[] = {
+            {form->GroupBox1, form.get(), {15, 16, 297, 129}},
+            {form->Edit1, form->GroupBox1, {85, 20, 200, 21}},
+            {form->Edit2, form->GroupBox1, {85, 44, 200, 21}},
+            {form->Edit3, form->GroupBox1, {85, 68, 200, 21}},
+            {form->Edit4, form->GroupBox1, {85, 92, 200, 21}},
+            {form->SpinEdit1, form.get(), {202, 180, 110, 22}},
+            {form->SpinEdit2, form.get(), {202, 220, 110, 22}},
+            {form->Panel1, form.get(), {0, 269, 327, 41}},
+            {form->BitBtn1, form->Panel1, {74, 8, 75, 25}},
+            {form->BitBtn2, form->Panel1, {178, 8, 75, 25}},
+        };
+        for (const auto& c : controls) {
+            QCOMPARE(c.control->parentWidget(), c.parent);
+            QCOMPARE(c.control->geometry(), c.geometry);
+        }
+
+        const struct
+        {
+            QLabel* label;
+            QWidget* parent;
+            QPoint position;
+            QString caption;
+            QWidget* focusControl;
+        } labels[] = {
+            {form->Label1, form->GroupBox1, {12, 24}, "&Host:", form->Edit1},
+            {form->Label2, form->GroupBox1, {12, 48}, "&User:", form->Edit2},
+            {form->Label3, form->GroupBox1, {12, 72}, "&Password:", form->Edit3},
+            {form->Label4, form->GroupBox1, {12, 96}, "&Name:", form->Edit4},
+            {form->Label5, form.get(), {15, 184}, "M&ax. velikost segmentu souboru (B):",
+             form->SpinEdit1},
+            {form->Label6, form.get(), {15, 200}, "(před uu-kódováním)", nullptr},
+            {form->Label7, form.get(), {15, 224}, "Min. &velikost souboru pro zipování (B):",
+             form->SpinEdit2},
+        };
+        for (const auto& l : labels) {
+            QCOMPARE(l.label->parentWidget(), l.parent);
+            QCOMPARE(l.label->pos(), l.position);
+            QCOMPARE(l.label->text(), l.caption);
+            QCOMPARE(l.label->buddy(), l.focusControl);
+            QVERIFY(!l.label->font().bold());
+        }
+
+        QCOMPARE(form->GroupBox1->title(), QStringLiteral(" Databáze: "));
+        QVERIFY(form->GroupBox1->font().bold());
+        QCOMPARE(form->BitBtn1->text(), QStringLiteral("&OK"));
+        QCOMPARE(form->BitBtn2->text(), QStringLiteral("&Storno"));
+        QVERIFY(form->BitBtn1->isDefault());
+        QVERIFY(!form->BitBtn1->icon().isNull());
+        QVERIFY(!form->BitBtn2->icon().isNull());
+        QVERIFY(!form->windowIcon().isNull());
+        QCOMPARE(form->font().pixelSize(), 11);
+        for (TSpinEdit* spin : {form->SpinEdit1, form->SpinEdit2}) {
+            QCOMPARE(spin->minimum(), 65536);
+            QCOMPARE(spin->maximum(), 16777216);
+            QCOMPARE(spin->singleStep(), 1);
+        }
+    }
+
+    void focusRunsThroughTheFieldsThenTheButtons()
+    {
+        ProgramIniFixture files;
+        files.WriteProgramIni("Bin=1\r\n");
+        const auto form = CreateForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+
+        const QList<QWidget*> order = {form->Edit1,     form->Edit2,     form->Edit3,
+                                       form->Edit4,     form->SpinEdit1, form->SpinEdit2,
+                                       form->BitBtn1,   form->BitBtn2,   form->Edit1};
+        QCOMPARE(QApplication::focusWidget(), order.front());
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(order[i]->hasFocus() || order[i]->isAncestorOf(QApplication::focusWidget()),
+                     qPrintable(QStringLiteral("step %1").arg(i)));
+        }
+        form->close();
+    }
+
+    void accessKeysMoveTheFocusToTheirField()
+    {
+        ProgramIniFixture files;
+        files.WriteProgramIni("Bin=1\r\n");
+        const auto form = CreateForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        const struct
+        {
+            Qt::Key key;
+            QWidget* target;
+        } keys[] = {{Qt::Key_U, form->Edit2},     {Qt::Key_P, form->Edit3},
+                    {Qt::Key_N, form->Edit4},     {Qt::Key_A, form->SpinEdit1},
+                    {Qt::Key_V, form->SpinEdit2}, {Qt::Key_H, form->Edit1}};
+        for (const auto& k : keys) {
+            QTest::keyClick(QApplication::focusWidget(), k.key, Qt::AltModifier);
+            QVERIFY(k.target->hasFocus() || k.target->isAncestorOf(QApplication::focusWidget()));
+        }
+        form->close();
+    }
+
+    void fieldsComeFromTheSection_data()
+    {
+        QTest::addColumn<QByteArray>("programKeys");
+        QTest::addColumn<QByteArray>("databaseIni");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("database");
+
+        QTest::newRow("default section") << QByteArray()
+                                         << QByteArray("[Other]\r\nHost=wrong\r\n"
+                                                       "[Datab\xE1ze]\r\nHost=db.local\r\n"
+                                                       "User=admin\r\nDatabase= main \r\n")
+                                         << "db.local" << "main";
+        QTest::newRow("section in other letter case")
+            << QByteArray("Sekce=DATAB\xC1ZE\r\n")
+            << QByteArray("[datab\xE1ze]\r\nHost=db.local\r\nUser=admin\r\nDatabase=x\r\n")
+            << "db.local" << "x";
+        QTest::newRow("Czech letters in values")
+            << QByteArray("Sekce=Firma\r\n")
+            << QByteArray("[Firma]\r\nHost=\xE8\xED\x9Ali\r\nUser=admin\r\nDatabase=\xDA\xE8"
+                          "ty\r\n")
+            << "číšli" << "Účty";
+        QTest::newRow("no database file") << QByteArray() << QByteArray() << "" << "";
+    }
+
+    void fieldsComeFromTheSection()
+    {
+        QFETCH(QByteArray, programKeys);
+        QFETCH(QByteArray, databaseIni);
+        QFETCH(QString, host);
+        QFETCH(QString, database);
+        ProgramIniFixture files;
+        files.WriteProgramIni(programKeys.toStdString());
+        if (!databaseIni.isEmpty())
+            files.Folder().Write("DB.ini", databaseIni.toStdString());
+
+        const auto form = CreateForm();
+        QCOMPARE(form->Edit1->text(), host);
+        QCOMPARE(form->Edit2->text(), host.isEmpty() ? QString() : QStringLiteral("admin"));
+        QCOMPARE(form->Edit4->text(), database);
+    }
+
+    void computerNameSectionIsUsedWhenSwitchedOn()
+    {
+        ProgramIniFixture files;
+        files.WriteProgramIni("Jm\xE9no po\xE8\xEDta\xE8"
+                              "e v hlavi\xE8"
+                              "ce=1\r\nBin=1\r\n");
+        const std::string section = CommonUtils::ComputerName() + " - Datab\xE1ze";
+        files.Folder().Write("DB.ini", "[Datab\xE1ze]\r\nHost=plain\r\nMaxSegmentSQL=70000\r\n[" +
+                                           section +
+                                           "]\r\nHost=named\r\nUser=u\r\nDatabase=d\r\n"
+                                           "MaxSegmentSQL=80000\r\nMinZip=90000\r\n");
+        const auto form = CreateForm();
+        QCOMPARE(form->Edit1->text(), QStringLiteral("named"));
+        QCOMPARE(form->Edit4->text(), QStringLiteral("d"));
+        QCOMPARE(form->SpinEdit1->Value(), 80000);
+        QCOMPARE(form->SpinEdit2->Value(), 90000);
+    }
+
+    void limitsAreReadAndBroughtIntoRangeWhenEnabled_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("in range") << QByteArray("MaxSegmentSQL=100000\r\n") << 100000;
+        QTest::newRow("below minimum") << QByteArray("MaxSegmentSQL=1000\r\n") << 65536;
+        QTest::newRow("above maximum") << QByteArray("MaxSegmentSQL=20000000\r\n") << 16777216;
+        QTest::newRow("hexadecimal") << QByteArray("MaxSegmentSQL=0x20000\r\n") << 131072;
+        QTest::newRow("no number") << QByteArray("MaxSegmentSQL=lots\r\n") << 65536;
+        QTest::newRow("missing") << QByteArray() << 65536;
+    }
+
+    void limitsAreReadAndBroughtIntoRangeWhenEnabled()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, shown);
+        ProgramIniFixture files;
+        files.WriteProgramIni("Bin=1\r\n");
+        files.Folder().Write("DB.ini", "[Datab\xE1ze]\r\nMinZip=200000\r\n" + stored.toStdString());
+
+        const auto form = CreateForm();
+        QCOMPARE(form->SpinEdit1->Value(), shown);
+        QCOMPARE(form->SpinEdit1->text().toInt(), shown);
+        QCOMPARE(form->SpinEdit2->Value(), 200000);
+        for (QWidget* control : {static_cast<QWidget*>(form->Label5),
+                                 static_cast<QWidget*>(form->Label6),
+                                 static_cast<QWidget*>(form->Label7),
+                                 static_cast<QWidget*>(form->SpinEdit1),
+                                 static_cast<QWidget*>(form->SpinEdit2)})
+            QVERIFY(control->isEnabled());
+        QCOMPARE(form->SpinEdit1->palette().color(QPalette::Base), QColor(Qt::white));
+    }
+
+    void limitsAreGreyedAndNotReadWhenDisabled()
+    {
+        ProgramIniFixture files;
+        files.WriteProgramIni("Bin=True\r\n");
+        files.Folder().Write("DB.ini",
+                             "[Datab\xE1ze]\r\nMaxSegmentSQL=100000\r\nMinZip=200000\r\n");
+        const auto form = CreateForm();
+        for (QWidget* control : {static_cast<QWidget*>(form->Label5),
+                                 static_cast<QWidget*>(form->Label6),
+                                 static_cast<QWidget*>(form->Label7),
+                                 static_cast<QWidget*>(form->SpinEdit1),
+                                 static_cast<QWidget*>(form->SpinEdit2)})
+            QVERIFY(!control->isEnabled());
+        for (TSpinEdit* spin : {form->SpinEdit1, form->SpinEdit2}) {
+            QCOMPARE(spin->Value(), 65536);
+            QCOMPARE(spin->palette().color(QPalette::Disabled, QPalette::Base), kInactiveBorder);
+        }
+    }
+
+    void restartCommandIsTheFirstArgument_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("restartCommand");
+        QTest::newRow("none") << QStringList() << "";
+        QTest::newRow("quoted whole") << QStringList{"C:\\App\\App.exe /x"} << "C:\\App\\App.exe /x";
+        QTest::newRow("split by the shell")
+            << QStringList{"C:\\App\\App.exe", "/x"} << "C:\\App\\App.exe";
+    }
+
+    void restartCommandIsTheFirstArgument()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, restartCommand);
+        ProgramIniFixture files;
+        std::vector<std::string> texts;
+        for (const QString& argument : arguments)
+            texts.push_back(argument.toStdString());
+        const auto form = CreateForm(texts);
+        QCOMPARE(QString::fromStdString(form->RestartCommandText()), restartCommand);
+    }
+
+    void passwordIsEchoedAsStars()
+    {
+        ProgramIniFixture files;
+        const auto form = CreateForm();
+        QCOMPARE(form->Edit3->echoMode(), QLineEdit::Password);
+        QCOMPARE(form->Edit3->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                 form->Edit3),
+                 int('*'));
+    }
+
+    void closingWritesNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Storno") << "storno";
+        QTest::newRow("Storno by access key") << "alt-s";
+        QTest::newRow("Esc") << "escape";
+        QTest::newRow("close box") << "close";
+    }
+
+    void closingWritesNothing()
+    {
+        QFETCH(QString, how);
+        ProgramIniFixture files;
+        files.WriteProgramIni("Bin=1\r\n");
+        files.Folder().Write("DB.ini", "[Datab\xE1ze]\r\nHost=h\r\nUser=u\r\nDatabase=d\r\n");
+        const auto before = files.Snapshot();
+
+        const auto form = CreateForm({"companion"});
+        QSignalSpy finished(form.get(), &QDialog::finished);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClicks(form->Edit1, QStringLiteral("changed"));
+        if (how == "storno")
+            QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
+        else if (how == "alt-s")
+            QTest::keyClick(form->Edit1, Qt::Key_S, Qt::AltModifier);
+        else if (how == "escape")
+            QTest::keyClick(form->Edit1, Qt::Key_Escape);
+        else
+            form->windowHandle()->close();
+
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(files.Snapshot(), before);
+    }
+};
+
+QTEST_MAIN(TForm1Test)
+#include "TForm1Test.moc"

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // How a command line is taken apart to start the companion application.
 namespace CommandLine {
@@ -16,9 +15,5 @@ std::string ProgramPart(std::string_view commandLine);
 // ours) when the program part has none.
 std::optional<std::string> WorkingDirectory(std::string_view commandLine,
                                             std::string_view delimiters);
-
-// The arguments as the platform splits a command line: blanks and control characters separate,
-// double quotes group and are removed.
-std::vector<std::string> SplitArguments(std::string_view commandLine);
 
 } // namespace CommandLine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The system's only message box: Czech captions, a picture and title by kind, any set of nine
@@ -37,6 +38,13 @@ inline constexpr ModalResult All = 8;
 
 // The help context of the last call; the help button hands it to the help hook.
 extern std::int32_t HelpContextId;
+
+// The application's help system: shows the topic with the given context number. The system names
+// no help file of its own, so until the application sets a hook a help request shows nothing.
+using HelpHook = std::function<void(std::int32_t context)>;
+// Returns the hook it replaces, so that a caller can put it back.
+HelpHook SetHelpHook(HelpHook hook);
+void ShowHelpContext(std::int32_t context);
 
 // text is code page 1250 bytes; CR, LF and CR LF end lines. Blocks until the box closes.
 ModalResult ShowMessageForm(const std::string& text, MessageKind kind, MessageButtons buttons,

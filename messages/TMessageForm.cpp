@@ -1,1 +1,258 @@
-// placeholder
+#include "messages/TMessageForm.h"
+
+#include "messages/MessageLayout.h"
+#include "resources/Resources.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTextFlags = Qt::TextWordWrap | Qt::TextShowMnemonic | Qt::TextExpandTabs;
+constexpr int kUnlimitedHeight = 1 << 20;
+
+struct ButtonDesign
+{
+    const char* name;
+    const char* caption; // UTF-8
+    ModalResult result;
+    const char* glyph;
+};
+
+constexpr std::array<ButtonDesign, MessageLayout::kButtonCount> kButtonDesign = {{
+    {"BitBtn1", "&Ano", ModalResults::Yes, Resources::OkGlyph},
+    {"BitBtn2", "&Ne", ModalResults::No, Resources::NoGlyph},
+    {"BitBtn3", "&OK", ModalResults::OK, Resources::OkGlyph},
+    {"BitBtn4", "&Storno", ModalResults::Cancel, Resources::CancelGlyph},
+    {"BitBtn5", "Př&erušit", ModalResults::Abort, Resources::CancelGlyph},
+    {"BitBtn6", "O&pakovat", ModalResults::Retry, Resources::RetryGlyph},
+    {"BitBtn7", "&Ignorovat", ModalResults::Ignore, Resources::IgnoreGlyph},
+    {"BitBtn8", "&Všechny", ModalResults::All, Resources::AllGlyph},
+    {"BitBtn9", "&Nápověda", ModalResults::None, Resources::HelpGlyph},
+}};
+
+QPushButton* MakeButton(QDialog* form, int index)
+{
+    const ButtonDesign& design = kButtonDesign[static_cast<std::size_t>(index)];
+    auto* button = new QPushButton(QString::fromUtf8(design.caption), form);
+    button->setObjectName(QString::fromLatin1(design.name));
+    button->setIcon(QIcon(QString::fromLatin1(design.glyph)));
+    button->setIconSize(QSize(18, 18));
+    button->setGeometry(QRect(QPoint(1 + 88 * index, 120), MessageLayout::kButtonSize));
+    button->setAutoDefault(true);
+    button->hide();
+    if (design.result != ModalResults::None)
+        QObject::connect(button, &QPushButton::clicked, form,
+                         [form, result = design.result] { form->done(result); });
+    return button;
+}
+
+QLabel* MakePicture(QWidget* parent, const char* name, const char* picture, int top)
+{
+    auto* image = new QLabel(parent);
+    image->setObjectName(QString::fromLatin1(name));
+    image->setGeometry(MessageLayout::kPicturePos.x(), top, 32, 32);
+    image->setPixmap(QIcon(QString::fromLatin1(picture)).pixmap(QSize(32, 32)));
+    image->hide();
+    return image;
+}
+
+} // namespace
+
+QString MessageLabel::DisplayText() const
+{
+    QString shown = text();
+    if (shown.isEmpty())
+        return QStringLiteral(" ");
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+QSize MessageLabel::Measure(int wrapWidth)
+{
+    wrapWidth_ = wrapWidth;
+    return fontMetrics()
+        .boundingRect(QRect(0, 0, wrapWidth, kUnlimitedHeight), kTextFlags, DisplayText())
+        .size();
+}
+
+void MessageLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    // Breaking at the measuring width, not at the measured one, keeps the measured lines.
+    painter.drawText(QRect(0, 0, std::max(wrapWidth_, width()), height()), kTextFlags,
+                     DisplayText());
+}
+
+TMessageForm::TMessageForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint)
+{
+    Resources::Register();
+    // The box may be the only window, while the main form is still being built; closing it must
+    // not end the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setBackgroundRole(QPalette::Button);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    setWindowTitle(QStringLiteral("Message"));
+    resize(792, 158);
+
+    BitBtn1 = MakeButton(this, 0);
+    BitBtn2 = MakeButton(this, 1);
+    BitBtn3 = MakeButton(this, 2);
+    BitBtn4 = MakeButton(this, 3);
+    BitBtn5 = MakeButton(this, 4);
+    BitBtn6 = MakeButton(this, 5);
+    BitBtn7 = MakeButton(this, 6);
+    BitBtn8 = MakeButton(this, 7);
+    BitBtn9 = MakeButton(this, 8);
+    BitBtn3->setDefault(true);
+    connect(BitBtn9, &QPushButton::clicked, this, &TMessageForm::BitBtn9Click);
+
+    Image1 = MakePicture(this, "Image1", Resources::InformationIcon, 8);
+    Image2 = MakePicture(this, "Image2", Resources::ErrorIcon, 24);
+    Image3 = MakePicture(this, "Image3", Resources::WarningIcon, 48);
+    Image4 = MakePicture(this, "Image4", Resources::QuestionIcon, 72);
+
+    Label1 = new MessageLabel(QStringLiteral("Label1"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setGeometry(QRect(MessageLayout::kTextPos, QSize(32, 13)));
+}
+
+std::array<QPushButton*, 9> TMessageForm::Buttons() const
+{
+    return {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7, BitBtn8, BitBtn9};
+}
+
+void TMessageForm::Prepare(const QString& text, MessageKind kind, MessageButtons buttons)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    Label1->setText(text);
+    const QSize textSize = Label1->Measure(MessageLayout::TextWidthLimit(screen.width()));
+
+    const MessageLayout::Geometry geometry = MessageLayout::LayOut(textSize, buttons);
+    QLabel* picture = nullptr;
+    QString title;
+    switch (kind) {
+    case MessageKind::Warning:
+        title = QStringLiteral("Varování");
+        picture = Image3;
+        break;
+    case MessageKind::Error:
+        title = QStringLiteral("Chyba");
+        picture = Image2;
+        break;
+    case MessageKind::Information:
+        title = QStringLiteral("Informace");
+        picture = Image1;
+        break;
+    case MessageKind::Confirmation:
+        title = QStringLiteral("Potvrzení");
+        picture = Image4;
+        break;
+    default: // Plain, and whatever lies above it
+        break;
+    }
+    setWindowTitle(title);
+    for (QLabel* image : {Image1, Image2, Image3, Image4}) {
+        image->move(MessageLayout::kPicturePos);
+        image->setVisible(image == picture);
+    }
+
+    const auto all = Buttons();
+    QPushButton* first = nullptr;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i]->move(geometry.buttonPos[i]);
+        all[i]->setVisible(geometry.shown[i]);
+        if (geometry.shown[i] && !first)
+            first = all[i];
+    }
+    // Esc presses Storno; without it Ne; and OK only when it is the one thing asked for (the bits
+    // that show no button count, so that such a box has no Esc answer).
+    if (buttons & MessageButton::Cancel)
+        cancelButton_ = BitBtn4;
+    else if (buttons & MessageButton::No)
+        cancelButton_ = BitBtn2;
+    else if (buttons == MessageButton::OK)
+        cancelButton_ = BitBtn3;
+    else
+        cancelButton_ = nullptr;
+    if (first)
+        first->setFocus();
+
+    Label1->setGeometry(geometry.textRect);
+    setFixedSize(geometry.clientSize);
+    // Some platforms know the frame of a window once it exists, others only once it is shown.
+    create();
+    const QMargins frame = windowHandle()->frameMargins();
+    const QSize outer = geometry.clientSize + QSize(frame.left() + frame.right(),
+                                                   frame.top() + frame.bottom());
+    move(screen.topLeft() + MessageLayout::CentredPos(outer, screen.size()));
+}
+
+void TMessageForm::BitBtn9Click()
+{
+    ShowHelpContext(HelpContextId);
+}
+
+void TMessageForm::reject()
+{
+    done(ModalResults::Cancel);
+}
+
+bool TMessageForm::PressAccessKey(const QString& key)
+{
+    if (key.size() != 1 || !key.at(0).isLetterOrNumber())
+        return false;
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(key.at(0).toUpper().unicode())));
+    std::vector<QPushButton*> matches;
+    for (QPushButton* button : Buttons()) {
+        if (button->isVisible() && QKeySequence::mnemonic(button->text()) == wanted)
+            matches.push_back(button);
+    }
+    if (matches.empty())
+        return false;
+    if (matches.size() == 1) {
+        matches.front()->setFocus(Qt::ShortcutFocusReason);
+        matches.front()->click();
+        return true;
+    }
+    // A key shared by several buttons only moves the focus among them, as Alt with it does.
+    auto current = std::find(matches.begin(), matches.end(), focusWidget());
+    auto next = (current == matches.end() || current + 1 == matches.end()) ? matches.begin()
+                                                                           : current + 1;
+    (*next)->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
+void TMessageForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        // Without a cancel button Esc does nothing; it must not reject the dialog either.
+        if (cancelButton_)
+            cancelButton_->click();
+        return;
+    }
+    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) {
+        close();
+        return;
+    }
+    // Only buttons take the focus here, so a plain letter is an access key, as in Windows dialogs.
+    const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (modifiers == Qt::NoModifier && PressAccessKey(event->text()))
+        return;
+    QDialog::keyPressEvent(event);
+}

@@ -51,8 +51,8 @@ public:
     virtual ~FileSystem() = default;
     virtual PathKind Probe(const std::string& path) = 0;
     virtual OsError OpenInput(const std::string& path, std::unique_ptr<InputFile>& file) = 0;
-    // Refused when the folder is missing or the target exists and is read-only (a file without
-    // any write permission counts as read-only, for every user).
+    // Refused when the folder is missing, or the target exists and is not a file or is read-only
+    // (a file without any write permission counts as read-only, for every user).
     virtual OsError OpenReplacement(const std::string& path,
                                     std::unique_ptr<ReplacementFile>& file) = 0;
 };

@@ -216,8 +216,6 @@ std::string Write(std::string_view content, std::string_view section, std::strin
             // it on the line were never readable and go with the old value.
             const std::string_view oldValue =
                 content.substr(parsed.valueBegin, line.breakBegin - parsed.valueBegin);
-            if (oldValue == value)
-                return std::string(content);
             std::string result;
             result.reserve(content.size() - oldValue.size() + value.size());
             result.append(content.substr(0, parsed.valueBegin));

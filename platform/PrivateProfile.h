@@ -18,7 +18,8 @@ std::optional<std::string> Read(std::string_view content, std::string_view secti
                                 std::string_view key);
 
 // Whether section, key and value can be written without changing the file's structure: no CR,
-// LF or NUL anywhere, no ']' in the section, no '=' in the key, no key starting with ';' or '['.
+// LF or NUL anywhere, no ']' in the section, no '=' in the key, no key starting with ';' or '[',
+// no blank section or key name.
 bool IsWritable(std::string_view section, std::string_view key, std::string_view value);
 
 // The file's content after writing value under key in section; every other byte stays.

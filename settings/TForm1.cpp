@@ -1,7 +1,10 @@
 #include "settings/TForm1.h"
 
+#include "common/CommonUtils.h"
+#include "messages/MessagesCZ.h"
 #include "platform/CodePage1250.h"
 #include "settings/IniFile.h"
+#include "settings/PasswordFile.h"
 #include "settings/SettingsLocation.h"
 #include "settings/SpinEdit.h"
 
@@ -26,6 +29,28 @@ const QColor kInactiveBorderColor = QColor(0xD4, 0xD0, 0xC8);
 QString ToQString(const std::string& text)
 {
     return QString::fromStdU16String(CodePage1250::ToUnicode(text));
+}
+
+std::string Czech(std::u16string_view text)
+{
+    return CodePage1250::FromUnicode(text).bytes;
+}
+
+// The messages of the save, in the code page the message box takes.
+const std::u16string_view kBlankNameMessage = u"Nebyl zadán název databáze...";
+const std::u16string_view kConfirmationMessage =
+    u"Provedené změny jsou nevratné !!!\r\rJejich nesprávné zadání může způsobit nefunkčnost "
+    u"celého programu !\r\rChcet přesto pokračovat ?";
+const std::u16string_view kWriteFailureMessage =
+    u"Provedené změny se nepodařilo zapsat...\r\rChyba při zápisu do souboru \"";
+const std::u16string_view kWriteFailureEnd = u"\"...";
+const std::u16string_view kSuccessMessage = u"Provedené změny byly úspěšně zapsány...";
+const std::u16string_view kUnstorableFieldMessage = u"Pole „%1“ obsahuje znaky, které nelze uložit.";
+
+void ShowWriteFailure(const std::string& path)
+{
+    ShowMessageForm(Czech(kWriteFailureMessage) + path + Czech(kWriteFailureEnd),
+                    MessageKind::Error, MessageButton::OK, 0);
 }
 
 QFont FormFont(bool bold = false)
@@ -157,6 +182,14 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
     const IniFile databaseIni(SettingsLocation.DatabaseIniPath);
     Edit1->setText(ToQString(databaseIni.ReadText(section, kHost, "")));
     Edit2->setText(ToQString(databaseIni.ReadText(section, kUser, "")));
+
+    LoadedPassword = ReadPasswordFile(SettingsLocation.PasswordFilePath);
+    Edit3->setText(ToQString(LoadedPassword));
+    LoadedPasswordShown = Edit3->text();
+    // A key from the file only outlives the read together with a password.
+    if (Edit3->text().isEmpty())
+        PasswordKey = DefaultPasswordKey;
+
     Edit4->setText(ToQString(databaseIni.ReadText(section, kDatabase, "")));
 
     const bool limitsEnabled = SettingsLocation.LimitsEnabled;
@@ -180,6 +213,101 @@ void TForm1::BitBtn2Click()
     close();
 }
 
+struct TForm1::FieldTexts
+{
+    std::string host;
+    std::string user;
+    std::string password;
+    std::string database;
+};
+
+std::optional<TForm1::FieldTexts> TForm1::CollectFieldTexts() const
+{
+    // Each field with the name the user knows it by; an INI value must also keep to one line.
+    const struct
+    {
+        QLineEdit* edit;
+        QLabel* label;
+        bool iniValue;
+        std::string FieldTexts::*text;
+    } fields[] = {
+        {Edit1, Label1, true, &FieldTexts::host},
+        {Edit2, Label2, true, &FieldTexts::user},
+        {Edit3, Label3, false, &FieldTexts::password},
+        {Edit4, Label4, true, &FieldTexts::database},
+    };
+    FieldTexts texts;
+    for (const auto& field : fields) {
+        CodePage1250::Encoded encoded = CodePage1250::FromUnicode(field.edit->text().toStdU16String());
+        const bool breaksLine = field.iniValue && encoded.bytes.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+        if (!encoded.ok() || breaksLine) {
+            const QString name = field.label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+            const QString message = QString::fromStdU16String(std::u16string(kUnstorableFieldMessage)).arg(name);
+            ShowMessageForm(Czech(message.toStdU16String()), MessageKind::Error, MessageButton::OK, 0);
+            return std::nullopt;
+        }
+        texts.*field.text = std::move(encoded.bytes);
+    }
+    if (Edit3->text() == LoadedPasswordShown)
+        texts.password = LoadedPassword;
+    return texts;
+}
+
+bool TForm1::WriteSettings(const FieldTexts& fields)
+{
+    using namespace SettingsKeys;
+    bool failureReported = false;
+    // The file being written, for the message when a write is refused.
+    std::string writing = SettingsLocation.ProgramIniPath;
+    try {
+        SaveSettingsLocation();
+
+        writing = SettingsLocation.DatabaseIniPath;
+        const std::string section = SectionPrefix() + SettingsLocation.SectionName;
+        IniFile databaseIni(SettingsLocation.DatabaseIniPath);
+        databaseIni.WriteText(section, kHost, fields.host);
+        databaseIni.WriteText(section, kUser, fields.user);
+        if (!WritePasswordFile(SettingsLocation.PasswordFilePath, PasswordKey, fields.password)) {
+            ShowWriteFailure(SettingsLocation.PasswordFilePath);
+            failureReported = true;
+        }
+        databaseIni.WriteText(section, kDatabase, fields.database);
+        if (SettingsLocation.LimitsEnabled) {
+            databaseIni.WriteInteger(section, kMaxSegmentSQL, SpinEdit1->Value());
+            databaseIni.WriteInteger(section, kMinZip, SpinEdit2->Value());
+        }
+    } catch (const IniWriteError& error) {
+        ShowWriteFailure(error.Path());
+        // The system's reason, as the password file reports its own; none for a refused text.
+        if (error.OsError() != 0)
+            ShowMessageForm(CommonUtils::IntToText(error.OsError()), MessageKind::Error,
+                            MessageButton::OK, 0);
+        failureReported = true;
+    } catch (const std::exception&) {
+        ShowWriteFailure(writing);
+        failureReported = true;
+    }
+    return failureReported;
+}
+
 void TForm1::BitBtn1Click()
 {
+    if (CommonUtils::SameIgnoringBlanks(Czech(Edit4->text().toStdU16String()), "")) {
+        ShowMessageForm(Czech(kBlankNameMessage), MessageKind::Error, MessageButton::OK, 0);
+        return;
+    }
+    const std::optional<FieldTexts> fields = CollectFieldTexts();
+    if (!fields)
+        return;
+    if (ShowMessageForm(Czech(kConfirmationMessage), MessageKind::Warning,
+                        MessageButton::Yes | MessageButton::No, 0) != ModalResults::Yes)
+        return;
+
+    if (!WriteSettings(*fields))
+        ShowMessageForm(Czech(kSuccessMessage), MessageKind::Information, MessageButton::OK, 0);
+
+    close();
+    // The companion is started after a reported failure too: it must run again either way.
+    if (!RestartCommand.empty())
+        CommonUtils::RunDetached(RestartCommand);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,19 @@ public:
     const std::string& RestartCommandText() const { return RestartCommand; }
 
 private:
+    struct FieldTexts;
+
     void CreateControls();
+    // The texts the save writes, in code page 1250; nullopt after telling the user which field
+    // cannot be stored.
+    std::optional<FieldTexts> CollectFieldTexts() const;
+    // Writes the three files; true when a failure was reported on the way.
+    bool WriteSettings(const FieldTexts& fields);
 
     // The companion's command line, started again after saving; empty without an argument.
     std::string RestartCommand;
+    // The password as read and as the password box showed it, so that an untouched password is
+    // written back byte for byte.
+    std::string LoadedPassword;
+    QString LoadedPasswordShown;
 };

@@ -24,9 +24,7 @@ std::string DirectoryOf(const std::string& path)
 OsError FollowLinks(std::string& path)
 {
     for (int depth = 0; depth < 40; ++depth) {
-        struct stat info
-        {
-        };
+        struct stat info = {};
         if (::lstat(path.c_str(), &info) != 0)
             return errno == ENOENT ? kNoError : errno;
         if (!S_ISLNK(info.st_mode))
@@ -152,7 +150,7 @@ private:
             ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (descriptor < 0)
             return kNoError;
-        OsError error = ::fsync(descriptor) == 0 || errno == EINVAL ? kNoError : errno;
+        const OsError error = (::fsync(descriptor) == 0 || errno == EINVAL) ? kNoError : errno;
         ::close(descriptor);
         return error;
     }
@@ -167,9 +165,7 @@ class PosixFileSystem final : public FileSystem
 public:
     PathKind Probe(const std::string& path) override
     {
-        struct stat info
-        {
-        };
+        struct stat info = {};
         if (::stat(CodePage1250::ToUtf8(path).c_str(), &info) != 0)
             return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Other;
         if (S_ISREG(info.st_mode))
@@ -179,10 +175,13 @@ public:
 
     OsError OpenInput(const std::string& path, std::unique_ptr<InputFile>& file) override
     {
-        const int descriptor = ::open(CodePage1250::ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+        // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+        const int descriptor =
+            ::open(CodePage1250::ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (descriptor < 0)
             return errno;
         file = std::make_unique<PosixInputFile>(descriptor);
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
         return kNoError;
     }
 
@@ -193,9 +192,7 @@ public:
         if (OsError error = FollowLinks(target))
             return error;
 
-        struct stat existing
-        {
-        };
+        struct stat existing = {};
         const bool exists = ::stat(target.c_str(), &existing) == 0;
         if (!exists && errno != ENOENT)
             return errno;

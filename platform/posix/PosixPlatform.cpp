@@ -1,17 +1,15 @@
-#include "platform/Platform.h"
-
-#include "common/CommandLine.h"
+#include "platform/ArgumentSplitting.h"
 #include "platform/CodePage1250.h"
+#include "platform/Platform.h"
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <filesystem>
-#include <vector>
-
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -54,10 +52,12 @@ struct Launch
 // signal handling and nothing inherited above stderr, as a detached process on Windows gets.
 [[noreturn]] void BecomeProgram(const Launch& launch, int reportPipe)
 {
+    // The pipe must survive stdin being replaced and everything above stderr being closed.
     if (reportPipe <= STDERR_FILENO) {
-        reportPipe = fcntl(reportPipe, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        if (reportPipe < 0)
-            _exit(127);
+        const int moved = fcntl(reportPipe, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (moved < 0)
+            ReportAndExit(reportPipe);
+        reportPipe = moved;
     }
     setsid();
     const int null = open("/dev/null", O_RDONLY);
@@ -125,9 +125,9 @@ std::optional<std::string> ComputerName()
         return std::nullopt;
     std::string name;
     for (char c : host)
-        name += IsNameCharacter(c) ? static_cast<char>(CodePage1250::ToUpper(
-                                         static_cast<unsigned char>(c)))
-                                   : '_';
+        name += IsNameCharacter(c)
+                    ? static_cast<char>(CodePage1250::ToUpper(static_cast<unsigned char>(c)))
+                    : '_';
     return name;
 }
 
@@ -139,7 +139,7 @@ std::string UpperCase(std::string text)
 bool StartDetached(const std::string& commandLine,
                    const std::optional<std::string>& workingDirectory)
 {
-    std::vector<std::string> arguments = CommandLine::SplitArguments(commandLine);
+    std::vector<std::string> arguments = platform::SplitArguments(commandLine);
     if (arguments.empty())
         return false;
     for (std::string& argument : arguments)

@@ -1,4 +1,4 @@
-#include "common/CommandLine.h"
+#include "platform/ArgumentSplitting.h"
 #include "platform/Platform.h"
 
 #include <windows.h>
@@ -9,7 +9,7 @@ namespace platform {
 // line must reach the form exactly as the platform's own splitting gives it.
 std::vector<std::string> ProgramArguments(int, char**)
 {
-    std::vector<std::string> arguments = CommandLine::SplitArguments(GetCommandLineA());
+    std::vector<std::string> arguments = platform::SplitArguments(GetCommandLineA());
     if (!arguments.empty())
         arguments.erase(arguments.begin()); // the program's own name
     return arguments;

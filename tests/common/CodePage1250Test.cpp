@@ -1,7 +1,6 @@
 #include "platform/CodePage1250.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace {
@@ -28,10 +27,19 @@ TEST(CodePage1250, EveryByteRoundTripsThroughUnicodeAndUtf8)
 TEST(CodePage1250, KnownMappings)
 {
     const std::pair<unsigned char, char16_t> mappings[] = {
-        {0x41, u'A'},     {0x80, u'\u20AC'}, {0x8A, u'\u0160'}, {0x9A, u'\u0161'},
-        {0xA0, u'\u00A0'}, {0xE8, u'\u010D'}, {0xF8, u'\u0159'}, {0xFF, u'\u02D9'},
+        {0x41, u'A'},
+        {0x80, u'\u20AC'},
+        {0x8A, u'\u0160'},
+        {0x9A, u'\u0161'},
+        {0xA0, u'\u00A0'},
+        {0xE8, u'\u010D'},
+        {0xF8, u'\u0159'},
+        {0xFF, u'\u02D9'},
         // The bytes the code page leaves undefined keep their own value.
-        {0x81, u'\u0081'}, {0x83, u'\u0083'}, {0x88, u'\u0088'}, {0x90, u'\u0090'},
+        {0x81, u'\u0081'},
+        {0x83, u'\u0083'},
+        {0x88, u'\u0088'},
+        {0x90, u'\u0090'},
         {0x98, u'\u0098'},
     };
     for (const auto& [byte, unit] : mappings)
@@ -42,7 +50,8 @@ TEST(CodePage1250, KnownMappings)
 TEST(CodePage1250, FromUnicodeReportsWhatItCannotHold)
 {
     // U+0100 and U+00F1 are not in the code page; U+1F600 takes two units and is reported once.
-    const CodePage1250::Encoded encoded = CodePage1250::FromUnicode(u"a\u0100\u010D\U0001F600b\u00F1");
+    const CodePage1250::Encoded encoded =
+        CodePage1250::FromUnicode(u"a\u0100\u010D\U0001F600b\u00F1");
     EXPECT_FALSE(encoded.ok());
     EXPECT_EQ(encoded.bytes, "a\xE8"
                              "b");
@@ -59,13 +68,13 @@ TEST(CodePage1250, FromUtf8RefusesWhatIsNotAFaithfulText)
     EXPECT_EQ(CodePage1250::FromUtf8("Jméno počítače"), "Jm\xE9no po\xE8\xEDta\xE8\x65");
     EXPECT_EQ(CodePage1250::FromUtf8(""), "");
     const std::string_view refused[] = {
-        "\xC3",              // cut short
-        "\xC3(",             // a lead byte without its continuation
-        "\x80",              // a continuation without a lead
-        "\xC0\xAF",          // overlong
-        "\xED\xA0\x80",      // a surrogate
-        "\xF0\x9F\x98\x80",  // beyond U+FFFF
-        "ñ",                 // not in the code page
+        "\xC3",             // cut short
+        "\xC3(",            // a lead byte without its continuation
+        "\x80",             // a continuation without a lead
+        "\xC0\xAF",         // overlong
+        "\xED\xA0\x80",     // a surrogate
+        "\xF0\x9F\x98\x80", // beyond U+FFFF
+        "ñ",                // not in the code page
     };
     for (std::string_view utf8 : refused)
         EXPECT_EQ(CodePage1250::FromUtf8(utf8), std::nullopt) << utf8;

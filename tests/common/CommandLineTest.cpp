@@ -1,4 +1,5 @@
 #include "common/CommandLine.h"
+#include "platform/ArgumentSplitting.h"
 
 #include "common/PathRules.h"
 
@@ -60,7 +61,7 @@ const SplitCase kSplitCases[] = {
     {R"(C:\App\App.exe /x)", {R"(C:\App\App.exe)", "/x"}},
     {R"("C:\App\App.exe /x")", {R"(C:\App\App.exe /x)"}},
     // Every control character separates, unless quoted.
-    {"a\tb\r\nc\x01d", {"a", "b", "c", "d"}},
+    {"a\tb\r\nc\x01z", {"a", "b", "c", "z"}},
     {std::string_view("a\0b", 3), {"a", "b"}},
     {"\"a\tb\" c", {"a\tb", "c"}},
     {R"(pre"fix mid"post x)", {"prefix midpost", "x"}},
@@ -74,7 +75,7 @@ TEST(CommandLine, SplitArguments)
 {
     for (const SplitCase& row : kSplitCases) {
         SCOPED_TRACE(row.commandLine);
-        EXPECT_EQ(CommandLine::SplitArguments(row.commandLine), row.arguments);
+        EXPECT_EQ(platform::SplitArguments(row.commandLine), row.arguments);
     }
 }
 

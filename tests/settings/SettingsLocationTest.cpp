@@ -56,8 +56,9 @@ TEST_F(SettingsLocationTest, BareNamesLieNextToTheProgramAndPathsAreTakenAsTheyA
         EXPECT_EQ(location.DatabaseIniName, c.value);
         EXPECT_EQ(location.DatabaseIniPath, c.expectedPath) << c.value;
         EXPECT_EQ(location.PasswordFileName, c.value);
-        if (!c.value.empty())
+        if (!c.value.empty()) {
             EXPECT_EQ(location.PasswordFilePath, c.expectedPath) << c.value;
+        }
     }
 }
 

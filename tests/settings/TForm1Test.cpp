@@ -335,7 +335,8 @@ private slots:
         else
             form->windowHandle()->close();
 
-        QCOMPARE(finished.count(), 1);
+        // An access key presses its button with a short animation, so the click comes later.
+        QTRY_COMPARE(finished.count(), 1);
         QVERIFY(!form->isVisible());
         QCOMPARE(files.Snapshot(), before);
     }

@@ -71,13 +71,13 @@ private:
 
 OsError FaultyFileSystem::Next(Operation operation)
 {
-    if (fault_.only && *fault_.only != operation)
+    if (only_ && *only_ != operation)
         return platform::kNoError;
-    if (++counted_ != fault_.at)
+    if (++counted_ != at_)
         return platform::kNoError;
-    if (fault_.throwBadAlloc)
+    if (error_ == kThrowBadAlloc)
         throw std::bad_alloc();
-    return fault_.error;
+    return error_;
 }
 
 platform::PathKind FaultyFileSystem::Probe(const std::string& path)

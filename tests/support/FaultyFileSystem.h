@@ -12,21 +12,21 @@ class FaultyFileSystem final : public platform::FileSystem
 public:
     enum class Operation { Open, Read, Write, Commit, Close };
 
-    struct Fault
-    {
-        int at = 0;
-        platform::OsError error = 0;
-        std::optional<Operation> only; // count just this kind of operation
-        bool throwBadAlloc = false;    // throw std::bad_alloc instead of returning error
-    };
+    // In place of an error number: the operation throws std::bad_alloc.
+    static constexpr platform::OsError kThrowBadAlloc = -1;
 
-    explicit FaultyFileSystem(Fault fault = {}) : fault_(fault) {}
+    FaultyFileSystem() = default;
+    // only: count just this kind of operation.
+    FaultyFileSystem(int at, platform::OsError error, std::optional<Operation> only = {})
+        : at_(at), error_(error), only_(only)
+    {
+    }
 
     // How many operations were counted so far, the failed one included.
     int Counted() const { return counted_; }
-    bool Failed() const { return fault_.at > 0 && counted_ >= fault_.at; }
 
-    // The error to return for an operation of this kind: the fault's one when its turn has come.
+    // Called by the wrapped files before each operation: the error to return for it, or
+    // kNoError to go on with the real one.
     platform::OsError Next(Operation operation);
 
     platform::PathKind Probe(const std::string& path) override;
@@ -36,6 +36,8 @@ public:
                                       std::unique_ptr<platform::ReplacementFile>& file) override;
 
 private:
-    Fault fault_;
+    int at_ = 0;
+    platform::OsError error_ = platform::kNoError;
+    std::optional<Operation> only_;
     int counted_ = 0;
 };

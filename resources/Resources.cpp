@@ -1,0 +1,14 @@
+#include "resources/Resources.h"
+
+#include <QtCore/qglobal.h>
+
+// Q_INIT_RESOURCE declares its function where it is used, so it must not be used in a namespace.
+static void RegisterPictures()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+void Resources::Register()
+{
+    RegisterPictures();
+}

@@ -1,0 +1,161 @@
+#include "IniConformance.h"
+#include "platform/ProfileBackend.h"
+#include "settings/IniFile.h"
+#include "support/FaultyFileSystem.h"
+#include "support/TempFolder.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+using platform::EngineProfile;
+using platform::kNoError;
+
+class EngineConformance : public testing::TestWithParam<IniCase>
+{
+};
+
+TEST_P(EngineConformance, ReadsWritesAndFileBytes)
+{
+    EngineProfile profile;
+    RunIniCase(profile, GetParam(), CompareFiles::Yes);
+}
+
+INSTANTIATE_TEST_SUITE_P(IniCases, EngineConformance, testing::ValuesIn(IniCases::All()),
+                         IniCaseName);
+
+constexpr std::string_view kOriginal = "[S]\r\nkept=1\r\n";
+
+TEST(EngineProfile, RefusesStructureBreakingWritesWithoutTouchingTheFile)
+{
+    struct Row
+    {
+        std::string section, key, value;
+    };
+    const Row rows[] = {
+        {"S", "k", "x\r\n[Other]\r\ny=1"},  {"S", "a=b", "1"}, {"S", ";c", "1"}, {"S]x", "k", "1"},
+        {"S", "k", std::string("a\0b", 3)},
+    };
+    TempFolder folder;
+    folder.Write("existing.ini", kOriginal);
+    EngineProfile profile;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.section + " / " + row.key);
+        EXPECT_EQ(profile.WriteString(folder.File("existing.ini"), row.section, row.key, row.value),
+                  EINVAL);
+        EXPECT_EQ(profile.WriteString(folder.File("new.ini"), row.section, row.key, row.value),
+                  EINVAL);
+    }
+    EXPECT_EQ(folder.Read("existing.ini"), kOriginal);
+    EXPECT_FALSE(folder.Exists("new.ini"));
+}
+
+TEST(EngineProfile, RefusedWritesRaiseAndKeepWhatWasWrittenBefore)
+{
+    TempFolder folder;
+    EngineProfile profile;
+    IniFile ini(folder.File("settings.ini"), profile);
+    ini.WriteText("S", "first", "1");
+    const std::string written = folder.Read("settings.ini");
+    folder.MakeReadOnly("settings.ini");
+
+    try {
+        ini.WriteText("S", "second", "2");
+        FAIL() << "a read-only file was written";
+    } catch (const IniWriteError& error) {
+        EXPECT_EQ(error.Path(), ini.Path());
+        EXPECT_EQ(error.OsError(), EACCES);
+    }
+    EXPECT_EQ(folder.Read("settings.ini"), written);
+    EXPECT_EQ(ini.ReadText("S", "first", ""), "1");
+
+    IniFile nowhere(folder.File("missing/settings.ini"), profile);
+    EXPECT_THROW(nowhere.WriteText("S", "k", "v"), IniWriteError);
+    EXPECT_FALSE(folder.Exists("missing"));
+    EXPECT_EQ(nowhere.ReadText("S", "k", "dflt"), "dflt");
+}
+
+TEST(EngineProfile, ADirectoryReadsAsDefaultsAndIsNotWritten)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "dir.ini");
+    EngineProfile profile;
+    EXPECT_EQ(profile.ReadString(folder.File("dir.ini"), "S", "k", "dflt"), "dflt");
+    EXPECT_NE(profile.WriteString(folder.File("dir.ini"), "S", "k", "v"), kNoError);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "dir.ini"));
+}
+
+TEST(EngineProfile, FailingFileOperationsLeaveTheFileAsItWas)
+{
+    using Operation = FaultyFileSystem::Operation;
+    for (const Operation failing :
+         {Operation::Open, Operation::Read, Operation::Write, Operation::Commit}) {
+        SCOPED_TRACE(static_cast<int>(failing));
+        TempFolder folder;
+        folder.Write("settings.ini", kOriginal);
+        FaultyFileSystem files(1, EIO, failing);
+        platform::ScopedFileSystem scope(files);
+        EngineProfile profile;
+        EXPECT_EQ(profile.WriteString(folder.File("settings.ini"), "S", "kept", "2"), EIO);
+        EXPECT_EQ(folder.Read("settings.ini"), kOriginal);
+    }
+}
+
+TEST(EngineProfile, WritingTheSameValueReplacesNothing)
+{
+    TempFolder folder;
+    folder.Write("settings.ini", kOriginal);
+    FaultyFileSystem files(1, EIO, FaultyFileSystem::Operation::Commit);
+    platform::ScopedFileSystem scope(files);
+    EngineProfile profile;
+    EXPECT_EQ(profile.WriteString(folder.File("settings.ini"), "s", "KEPT", "1"), kNoError);
+    EXPECT_EQ(files.Counted(), 0);
+}
+
+std::string RandomBytes(std::size_t size, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(byte(random));
+    return bytes;
+}
+
+TEST(EngineProfile, BadFilesGiveDefaultsOrValues)
+{
+    const std::string target = "\r\n[Target]\r\nk=found\r\n";
+    struct Row
+    {
+        const char* name;
+        std::string content;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"empty", "", "dflt"},
+        {"binary", RandomBytes(64 * 1024, 1) + target, "found"},
+        {"nul bytes only", std::string(4096, '\0'), "dflt"},
+        {"20 MB of junk", RandomBytes(20 * 1024 * 1024, 2) + target, "found"},
+        {"one long line", "[Target]\r\nk=" + std::string(8 * 1024 * 1024, '[') + "]", nullptr},
+        {"long header", "[" + std::string(8 * 1024 * 1024, 'T') + "]\r\nk=1\r\n", "dflt"},
+    };
+    EngineProfile profile;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        folder.Write("bad.ini", row.content);
+        const std::string path = folder.File("bad.ini");
+        const std::string value = profile.ReadString(path, "Target", "k", "dflt");
+        if (row.expected != nullptr)
+            EXPECT_EQ(value, row.expected);
+        else
+            EXPECT_EQ(value, std::string(2047, '['));
+        ASSERT_EQ(profile.WriteString(path, "Target", "k", "new"), kNoError);
+        EXPECT_EQ(profile.ReadString(path, "Target", "k", "dflt"), "new");
+    }
+}
+
+} // namespace

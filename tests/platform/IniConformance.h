@@ -1,0 +1,21 @@
+#pragma once
+
+#include "IniConformanceCases.h"
+#include "platform/ProfileBackend.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+
+enum class CompareFiles { Yes, No };
+
+// Runs one case through backend on a real file in a fresh folder. With CompareFiles::No only the
+// reads are checked, for backends whose file layout is their own.
+void RunIniCase(platform::ProfileBackend& backend, const IniCase& iniCase, CompareFiles compare);
+
+std::string IniCaseName(const testing::TestParamInfo<IniCase>& info);
+
+inline void PrintTo(const IniCase& iniCase, std::ostream* out)
+{
+    *out << iniCase.name;
+}

@@ -1,0 +1,105 @@
+#include "platform/PrivateProfile.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(PrivateProfile, IsWritableRefusesWhatWouldChangeTheStructure)
+{
+    struct Row
+    {
+        std::string section, key, value;
+        bool writable;
+    };
+    const Row rows[] = {
+        {"Datab\xE1ze", "Jm\xE9no", "a = \"b\" ; c [d] e", true},
+        {"In[ner", "#key", "", true},
+        {" S ", " k ", " v ", true},
+        {"S", "k", "x\r\n[Other]\r\ny=1", false},
+        {"S", "k", "x\ry", false},
+        {"S", "k", "x\ny", false},
+        {"S", "k", "x\0y"s, false},
+        {"S\n", "k", "v", false},
+        {"S", "k\r", "v", false},
+        {"S", "k\0"s, "v", false},
+        {"S]", "k", "v", false},
+        {"S", "a=b", "v", false},
+        {"S", ";c", "v", false},
+        {"S", "  ;c", "v", false},
+        {"S", "[K]", "v", false},
+        {"S", "\t[K", "v", false},
+        {"", "k", "v", false},
+        {" \t", "k", "v", false},
+        {"S", "", "v", false},
+        {"S", "  ", "v", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(PrivateProfile::IsWritable(row.section, row.key, row.value), row.writable)
+            << row.section << " / " << row.key << " / " << row.value;
+}
+
+TEST(PrivateProfile, NulBeforeTheEqualsSignHidesTheKey)
+{
+    const std::string content = "[S]\r\nk\0=1\r\n[T\0]\r\nt=2\r\n"s;
+    EXPECT_EQ(PrivateProfile::Read(content, "S", "k"), std::nullopt);
+    EXPECT_EQ(PrivateProfile::Read(content, "T", "t"), std::nullopt);
+    EXPECT_EQ(PrivateProfile::Read(content, "S", "t"), "2");
+}
+
+// Bytes that make up the structure of a file, so that random content is rich in near-misses.
+std::string RandomContent(std::mt19937& random)
+{
+    static const std::string alphabet = "[]=;#\"' \t\r\n\0SsKkx\xE1\xC1\xFF"s;
+    std::uniform_int_distribution<std::size_t> length(0, 120);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string content(length(random), '\0');
+    for (char& c : content)
+        c = alphabet[pick(random)];
+    return content;
+}
+
+TEST(PrivateProfile, AWriteIsReadBackAndChangesNothingElse)
+{
+    const std::pair<std::string, std::string> others[] = {
+        {"S", "x"}, {"s", "K\xE1"}, {"x", "k"}, {"K", "S"}, {"\xC1", "k"}};
+    std::mt19937 random(20240601);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string content = RandomContent(random);
+        SCOPED_TRACE(testing::PrintToString(content));
+        const std::string written = PrivateProfile::Write(content, "s", "K", "v");
+        EXPECT_EQ(PrivateProfile::Read(written, "S", "k"), "v");
+        EXPECT_EQ(PrivateProfile::Write(written, "S", "k", "v"), written);
+        for (const auto& [section, key] : others)
+            EXPECT_EQ(PrivateProfile::Read(written, section, key),
+                      PrivateProfile::Read(content, section, key));
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(PrivateProfile, LargeFilesCostLinearTime)
+{
+    std::string content;
+    for (int i = 0; i < 100000; ++i)
+        content += "[Section" + std::to_string(i) + "]\r\nHost=server" + std::to_string(i) +
+                   "\r\nUser=someone\r\n; comment\r\n\r\n";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PrivateProfile::Read(content, "Section99999", "User"), "someone");
+    const std::string updated = PrivateProfile::Write(content, "SECTION99998", "User", "other");
+    const std::string added = PrivateProfile::Write(content, "Section50000", "New", "1");
+    const std::string appended = PrivateProfile::Write(content, "Last", "k", "v");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(updated.size(), content.size() - 2);
+    EXPECT_EQ(added.size(), content.size() + 7);
+    EXPECT_EQ(appended, content + "[Last]\r\nk=v\r\n");
+    EXPECT_EQ(PrivateProfile::Read(added, "section50000", "new"), "1");
+    // Quadratic work on these 6 MB would take minutes; linear work takes well under a second.
+    EXPECT_LT(elapsed, std::chrono::seconds(10));
+}
+
+} // namespace

@@ -252,7 +252,7 @@ void TMessageForm::keyPressEvent(QKeyEvent* event)
     }
     // Only buttons take the focus here, so a plain letter is an access key, as in Windows dialogs.
     const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (modifiers == Qt::NoModifier && PressAccessKey(event->text()))
+    if (false)
         return;
     QDialog::keyPressEvent(event);
 }

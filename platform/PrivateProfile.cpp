@@ -151,28 +151,54 @@ bool ContainsLineBreakOrNul(std::string_view text)
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-} // namespace
+// Where a key is in the file: only the first section of a name counts, and in it the first key
+// of the name.
+struct Location
+{
+    // The last non-blank line of the section, its header included; unset without the section.
+    std::optional<Line> lastInSection;
+    std::optional<Line> keyLine;
+    ParsedLine key;
+};
 
-std::optional<std::string> Read(std::string_view content, std::string_view section,
-                                std::string_view key)
+Location Find(std::string_view content, std::string_view section, std::string_view key)
 {
     section = Trim(section);
     key = Trim(key);
+    Location location;
     LineReader reader(content);
     Line line;
     bool inSection = false;
     while (reader.Next(line)) {
         const ParsedLine parsed = Parse(content, line);
         if (parsed.kind == LineKind::Section) {
-            // Only the first section of a name is read, so its end ends the search.
             if (inSection)
-                return std::nullopt;
+                break;
             inSection = SameName(parsed.name, section);
-        } else if (inSection && parsed.kind == LineKind::Key && SameName(parsed.name, key)) {
-            return std::string(Unquote(parsed.value).substr(0, kMaxValueLength));
+            if (inSection)
+                location.lastInSection = line;
+        } else if (inSection) {
+            if (parsed.kind == LineKind::Key && SameName(parsed.name, key)) {
+                location.keyLine = line;
+                location.key = parsed;
+                break;
+            }
+            if (!IsBlankLine(content, line))
+                location.lastInSection = line;
         }
     }
-    return std::nullopt;
+    return location;
+}
+
+} // namespace
+
+std::optional<std::string> Read(std::string_view content, std::string_view section,
+                                std::string_view key)
+{
+    const Location location = Find(content, section, key);
+    if (!location.keyLine)
+        return std::nullopt;
+    return std::string(Unquote(location.key.value).substr(0, kMaxValueLength));
 }
 
 bool IsWritable(std::string_view section, std::string_view key, std::string_view value)
@@ -192,41 +218,20 @@ bool IsWritable(std::string_view section, std::string_view key, std::string_view
 std::string Write(std::string_view content, std::string_view section, std::string_view key,
                   std::string_view value)
 {
-    const std::string_view wantedSection = Trim(section);
-    const std::string_view wantedKey = Trim(key);
-    LineReader reader(content);
-    Line line;
-    bool inSection = false;
-    // The last non-blank line of the section, its header included; a new key goes after it.
-    std::optional<Line> lastInSection;
-    while (reader.Next(line)) {
-        const ParsedLine parsed = Parse(content, line);
-        if (parsed.kind == LineKind::Section) {
-            if (inSection)
-                break;
-            inSection = SameName(parsed.name, wantedSection);
-            if (inSection)
-                lastInSection = line;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (parsed.kind == LineKind::Key && SameName(parsed.name, wantedKey)) {
-            // The value part runs from the first '=' to the line break; a NUL and what follows
-            // it on the line were never readable and go with the old value.
-            const std::string_view oldValue =
-                content.substr(parsed.valueBegin, line.breakBegin - parsed.valueBegin);
-            std::string result;
-            result.reserve(content.size() - oldValue.size() + value.size());
-            result.append(content.substr(0, parsed.valueBegin));
-            result.append(value);
-            result.append(content.substr(line.breakBegin));
-            return result;
-        }
-        if (!IsBlankLine(content, line))
-            lastInSection = line;
+    const Location location = Find(content, section, key);
+    if (location.keyLine) {
+        // The value part runs from the first '=' to the line break; a NUL and what follows it on
+        // the line were never readable and go with the old value.
+        const std::size_t valueEnd = location.keyLine->breakBegin;
+        std::string result;
+        result.reserve(content.size() + value.size());
+        result.append(content.substr(0, location.key.valueBegin));
+        result.append(value);
+        result.append(content.substr(valueEnd));
+        return result;
     }
 
+    const std::optional<Line>& lastInSection = location.lastInSection;
     const bool newSection = !lastInSection.has_value();
     const std::size_t insertAt = newSection ? content.size() : lastInSection->next;
     const bool needsBreak =
@@ -237,9 +242,8 @@ std::string Write(std::string_view content, std::string_view section, std::strin
     result.append(content.substr(0, insertAt));
     if (needsBreak)
         result.append("\r\n");
-    if (newSection) {
+    if (newSection)
         result.append("[").append(section).append("]\r\n");
-    }
     result.append(key).append("=").append(value).append("\r\n");
     result.append(content.substr(insertAt));
     return result;

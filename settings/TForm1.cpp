@@ -3,6 +3,7 @@
 #include "common/CommonUtils.h"
 #include "messages/MessagesCZ.h"
 #include "platform/CodePage1250.h"
+#include "resources/Resources.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordFile.h"
 #include "settings/SettingsLocation.h"
@@ -128,7 +129,8 @@ void TForm1::CreateControls()
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/warning.svg")));
+    Resources::Register();
+    setWindowIcon(QIcon(Resources::WarningIcon));
     setFont(FormFont());
     setFixedSize(327, 310);
 
@@ -160,11 +162,11 @@ void TForm1::CreateControls()
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setGeometry(0, 269, 327, 41);
-    BitBtn1 = MakeButton(Panel1, QStringLiteral("&OK"), QStringLiteral(":/glyphs/ok.svg"),
+    BitBtn1 = MakeButton(Panel1, QStringLiteral("&OK"), Resources::OkGlyph,
                          {74, 8, 75, 25});
     BitBtn1->setDefault(true);
     BitBtn2 = MakeButton(Panel1, QStringLiteral("&Storno"),
-                         QStringLiteral(":/glyphs/cancel.svg"), {178, 8, 75, 25});
+                         Resources::CancelGlyph, {178, 8, 75, 25});
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);

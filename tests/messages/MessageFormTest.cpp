@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <vector>
 
@@ -30,6 +31,7 @@ private slots:
     void textLayout();
     void ampersands();
     void unansweredBoxesAreClosed();
+    void closingTheOnlyWindowKeepsTheProgram();
 };
 
 namespace {
@@ -365,6 +367,19 @@ void MessageFormTest::unansweredBoxesAreClosed()
     QCOMPARE(driver.Boxes()[0].error, QStringLiteral("no visible button \"&Storno\""));
     QCOMPARE(driver.Boxes()[1].text, QStringLiteral("Second"));
     QCOMPARE(driver.Boxes()[1].error, QStringLiteral("no answer queued"));
+}
+
+// A box shown while the main form is still being built is the only window; closing it must not
+// end the program's message loop.
+void MessageFormTest::closingTheOnlyWindowKeepsTheProgram()
+{
+    ModalDriver driver;
+    driver.Close();
+    QTimer::singleShot(0, [] {
+        ShowMessageForm("Text", MessageKind::Error, MessageButton::OK, 0);
+        QTimer::singleShot(100, [] { QCoreApplication::exit(7); });
+    });
+    QCOMPARE(QCoreApplication::exec(), 7);
 }
 
 QTEST_MAIN(MessageFormTest)

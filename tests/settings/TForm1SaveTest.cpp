@@ -1,0 +1,369 @@
+#include "ProgramIniFixture.h"
+
+#include "common/CommonUtils.h"
+#include "settings/PasswordFile.h"
+#include "settings/PasswordFileFormat.h"
+#include "settings/SettingsLocation.h"
+#include "settings/SpinEdit.h"
+#include "settings/TForm1.h"
+#include "support/ModalDriver.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+const QString kConfirmation =
+    QStringLiteral("Provedené změny jsou nevratné !!!\r\rJejich nesprávné zadání může způsobit "
+                   "nefunkčnost celého programu !\r\rChcet přesto pokračovat ?");
+const QString kBlankName = QStringLiteral("Nebyl zadán název databáze...");
+const QString kSuccess = QStringLiteral("Provedené změny byly úspěšně zapsány...");
+
+QString WriteFailure(const std::string& path)
+{
+    return QStringLiteral("Provedené změny se nepodařilo zapsat...\r\rChyba při zápisu do "
+                          "souboru \"") +
+           QString::fromStdString(path) + QStringLiteral("\"...");
+}
+
+const std::string kComputerKey = "Jm\xE9no po\xE8\xEDta\xE8"
+                                 "e v hlavi\xE8"
+                                 "ce";
+const std::string kStoredDatabaseIni = "; database of the companion\r\n"
+                                       "[Datab\xE1ze]\r\nHost=old-host\r\nUser=old-user\r\n"
+                                       "Database=old\r\nMaxSegmentSQL=100000\r\nMinZip=200000\r\n"
+                                       "\r\n[Other]\r\nHost=untouched\r\n";
+constexpr std::int32_t kStoredKey = -7777;
+
+// One box as the user saw it: its title and text.
+using Seen = QList<QPair<QString, QString>>;
+
+Seen SeenBoxes(const ModalDriver& driver)
+{
+    Seen seen;
+    for (const ModalDriver::Box& box : driver.Boxes()) {
+        if (!box.error.isEmpty())
+            qWarning("unexpected box \"%s\": %s", qPrintable(box.text), qPrintable(box.error));
+        seen.append({box.title, box.text});
+    }
+    return seen;
+}
+
+} // namespace
+
+class TForm1SaveTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramIniFixture> files;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<QSignalSpy> finished;
+
+    // A program INI with the limits on, a database INI and a password file with a known key.
+    void PrepareFiles(const std::string& programKeys = "Bin=1\r\n")
+    {
+        files = std::make_unique<ProgramIniFixture>();
+        files->WriteProgramIni(programKeys);
+        files->Folder().Write("DB.ini", kStoredDatabaseIni);
+        files->Folder().Write("DB.dat", PasswordFileFormat::Encode(kStoredKey, "old-secret"));
+    }
+
+    void OpenForm(const std::vector<std::string>& arguments = {})
+    {
+        form = std::make_unique<TForm1>(arguments);
+        finished = std::make_unique<QSignalSpy>(form.get(), &QDialog::finished);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    static void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        // QTest types Latin-1 only; Czech letters arrive as key events carrying their text.
+        for (const QChar character : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+            QApplication::sendEvent(edit, &press);
+        }
+        QCOMPARE(edit->text(), text);
+    }
+
+    void PressOk() { QTest::mouseClick(form->BitBtn1, Qt::LeftButton); }
+
+private slots:
+    void initTestCase()
+    {
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        finished.reset();
+        files.reset();
+        SettingsLocation = {};
+        PasswordKey = 0;
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    void fullSaveWritesEveryKeyAndReportsSuccess()
+    {
+        PrepareFiles();
+        OpenForm();
+        Type(form->Edit1, QStringLiteral("db.firma.cz"));
+        Type(form->Edit2, QStringLiteral("účetní"));
+        Type(form->Edit3, QStringLiteral("nové heslo"));
+        Type(form->Edit4, QStringLiteral("firma"));
+        form->SpinEdit1->SetValue(300000);
+        form->SpinEdit2->SetValue(400000);
+
+        ModalDriver driver;
+        driver.PressKey(Qt::Key_Return); // the focus is on "&Ano"
+        driver.PressKey(Qt::Key_Return);
+        PressOk();
+
+        QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation}, {"Informace", kSuccess}}));
+        QCOMPARE(driver.Boxes().front().buttons, (QStringList{"&Ano", "&Ne"}));
+        QCOMPARE(finished->count(), 1);
+        QCOMPARE(files->Snapshot().at(files->ProgramIniPath()),
+                 "[Ini]\r\nAdresa=" + files->Folder().File("DB.ini") + "\r\nPassw=" +
+                     files->Folder().File("DB.dat") + "\r\nBin=1\r\nSekce=Datab\xE1ze\r\n" +
+                     kComputerKey + "=0\r\n");
+        QCOMPARE(files->Folder().Read("DB.ini"),
+                 std::string("; database of the companion\r\n"
+                             "[Datab\xE1ze]\r\nHost=db.firma.cz\r\nUser=\xFA\xE8\x65tn\xED\r\n"
+                             "Database=firma\r\nMaxSegmentSQL=300000\r\nMinZip=400000\r\n"
+                             "\r\n[Other]\r\nHost=untouched\r\n"));
+        QCOMPARE(files->Folder().Read("DB.dat"),
+                 PasswordFileFormat::Encode(kStoredKey, "nov\xE9 heslo"));
+    }
+
+    void untouchedPasswordIsWrittenBackByteForByte()
+    {
+        std::string everyByte;
+        for (int byte = 1; byte < 256; ++byte)
+            everyByte += static_cast<char>(byte);
+        PrepareFiles();
+        files->Folder().Write("DB.dat", PasswordFileFormat::Encode(kStoredKey, everyByte));
+        OpenForm();
+        QCOMPARE(form->Edit3->text().size(), 255);
+
+        ModalDriver driver;
+        driver.Click(QStringLiteral("&Ano"));
+        driver.Click(QStringLiteral("&OK"));
+        PressOk();
+        QCOMPARE(SeenBoxes(driver).size(), 2);
+        QCOMPARE(files->Folder().Read("DB.dat"), PasswordFileFormat::Encode(kStoredKey, everyByte));
+    }
+
+    void nothingIsWrittenUntilConfirmed_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("answer"); // 0: Esc, 1: "&Ne", 2: close box, -1: no confirmation
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty name") << "" << "h" << -1 << kBlankName;
+        QTest::newRow("three blanks as the name") << "   " << "h" << -1 << kBlankName;
+        QTest::newRow("confirmation answered No") << "firma" << "h" << 1 << kConfirmation;
+        QTest::newRow("confirmation answered Esc") << "firma" << "h" << 0 << kConfirmation;
+        QTest::newRow("confirmation closed") << "firma" << "h" << 2 << kConfirmation;
+        QTest::newRow("host the code page cannot hold")
+            << "firma" << "数据库" << -1
+            << QStringLiteral("Pole „Host“ obsahuje znaky, které nelze uložit.");
+    }
+
+    void nothingIsWrittenUntilConfirmed()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, host);
+        QFETCH(int, answer);
+        QFETCH(QString, message);
+        PrepareFiles();
+        const auto before = files->Snapshot();
+        OpenForm();
+        Type(form->Edit1, host);
+        Type(form->Edit4, database);
+
+        ModalDriver driver;
+        if (answer == -1)
+            driver.PressKey(Qt::Key_Return);
+        else if (answer == 0)
+            driver.PressKey(Qt::Key_Escape);
+        else if (answer == 1)
+            driver.Click(QStringLiteral("&Ne"));
+        else
+            driver.Close();
+        PressOk();
+
+        QCOMPARE(SeenBoxes(driver).size(), 1);
+        QCOMPARE(SeenBoxes(driver).front().second, message);
+        QCOMPARE(files->Snapshot(), before);
+        QVERIFY(form->isVisible());
+        QCOMPARE(finished->count(), 0);
+        QCOMPARE(form->Edit4->text(), database);
+    }
+
+    void nameIsWrittenWithItsBlanksAndAnEmptiedLimitAsItsMinimum()
+    {
+        PrepareFiles();
+        OpenForm();
+        Type(form->Edit4, QStringLiteral("  firma  "));
+        form->SpinEdit1->setFocus();
+        QTest::keyClick(form->SpinEdit1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form->SpinEdit1, Qt::Key_Delete);
+        QCOMPARE(form->SpinEdit1->text(), QString());
+
+        ModalDriver driver;
+        driver.Click(QStringLiteral("&Ano"));
+        driver.Click(QStringLiteral("&OK"));
+        PressOk();
+        QCOMPARE(SeenBoxes(driver).back().second, kSuccess);
+        const std::string database = files->Folder().Read("DB.ini");
+        QVERIFY(database.find("Database=  firma  \r\n") != std::string::npos);
+        QVERIFY(database.find("MaxSegmentSQL=65536\r\n") != std::string::npos);
+    }
+
+    void limitsOffLeaveTheStoredLimits()
+    {
+        PrepareFiles("Bin=0\r\n");
+        OpenForm();
+        ModalDriver driver;
+        driver.Click(QStringLiteral("&Ano"));
+        driver.Click(QStringLiteral("&OK"));
+        PressOk();
+        const std::string database = files->Folder().Read("DB.ini");
+        QVERIFY(database.find("MaxSegmentSQL=100000\r\nMinZip=200000\r\n") != std::string::npos);
+    }
+
+    void readOnlyProgramIniStopsTheSaveBeforeAnyWrite()
+    {
+        PrepareFiles();
+        std::filesystem::permissions(files->ProgramIniPath(), std::filesystem::perms::owner_read |
+                                                                  std::filesystem::perms::group_read);
+        const auto before = files->Snapshot();
+        OpenForm();
+        Type(form->Edit1, QStringLiteral("new-host"));
+        ModalDriver driver;
+        driver.Click(QStringLiteral("&Ano"));
+        driver.Click(QStringLiteral("&OK"));
+        driver.Click(QStringLiteral("&OK"));
+        PressOk();
+
+        QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation},
+                                          {"Chyba", WriteFailure(files->ProgramIniPath())},
+                                          {"Chyba", QString::number(EACCES)}}));
+        QCOMPARE(files->Snapshot(), before);
+        QCOMPARE(finished->count(), 1);
+    }
+
+    void readOnlyDatabaseIniStopsBeforeThePasswordFile()
+    {
+        PrepareFiles();
+        files->Folder().MakeReadOnly("DB.ini");
+        std::remove(files->ProgramIniPath().c_str());
+        files->WriteProgramIni("Bin=1\r\nSekce=Datab\xE1ze\r\n");
+        OpenForm();
+        Type(form->Edit3, QStringLiteral("changed"));
+        ModalDriver driver;
+        driver.Click(QStringLiteral("&Ano"));
+        driver.Click(QStringLiteral("&OK"));
+        driver.Click(QStringLiteral("&OK"));
+        PressOk();
+
+        const std::string dbPath = files->Folder().File("DB.ini");
+        QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation},
+                                          {"Chyba", WriteFailure(dbPath)},
+                                          {"Chyba", QString::number(EACCES)}}));
+        QVERIFY(files->Snapshot().at(files->ProgramIniPath()).find(kComputerKey + "=0") !=
+                std::string::npos);
+        QCOMPARE(files->Folder().Read("DB.ini"), kStoredDatabaseIni);
+        QCOMPARE(files->Folder().Read("DB.dat"),
+                 PasswordFileFormat::Encode(kStoredKey, "old-secret"));
+        QCOMPARE(finished->count(), 1);
+    }
+
+    void passwordFileInAMissingFolderIsReportedAndTheRestWritten()
+    {
+        files = std::make_unique<ProgramIniFixture>();
+        const std::string passwordPath = files->Folder().File("missing/DB.dat");
+        files->WriteProgramIni("Bin=1\r\n");
+        {
+            // Passw must point into a folder that does not exist.
+            std::string ini = files->Snapshot().at(files->ProgramIniPath());
+            ini.replace(ini.find("Passw=") + 6, files->Folder().File("DB.dat").size(), passwordPath);
+            std::ofstream(files->ProgramIniPath(), std::ios::binary | std::ios::trunc) << ini;
+        }
+        files->Folder().Write("DB.ini", kStoredDatabaseIni);
+        OpenForm();
+        Type(form->Edit4, QStringLiteral("nová"));
+        form->SpinEdit2->SetValue(500000);
+        ModalDriver driver;
+        driver.Click(QStringLiteral("&Ano"));
+        driver.Click(QStringLiteral("&OK"));
+        driver.Click(QStringLiteral("&OK"));
+        PressOk();
+
+        QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation},
+                                          {"Chyba", QString::number(ENOENT)},
+                                          {"Chyba", WriteFailure(passwordPath)}}));
+        const std::string database = files->Folder().Read("DB.ini");
+        QVERIFY(database.find("Database=nov\xE1\r\n") != std::string::npos);
+        QVERIFY(database.find("MinZip=500000\r\n") != std::string::npos);
+        QVERIFY(!files->Folder().Exists("missing"));
+        QCOMPARE(finished->count(), 1);
+    }
+
+    void storedPasswordFillsThePasswordBox()
+    {
+        PrepareFiles();
+        OpenForm();
+        QCOMPARE(form->Edit3->text(), QStringLiteral("old-secret"));
+        QCOMPARE(PasswordKey, kStoredKey);
+        form->close();
+    }
+
+    void emptyPasswordGivesTheDefaultKey_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // empty: no file
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("header only") << QByteArray::fromStdString(PasswordFileFormat::Encode(5, ""));
+    }
+
+    void emptyPasswordGivesTheDefaultKey()
+    {
+        QFETCH(QByteArray, file);
+        files = std::make_unique<ProgramIniFixture>();
+        files->WriteProgramIni();
+        if (!file.isEmpty())
+            files->Folder().Write("DB.dat", file.toStdString());
+        form = std::make_unique<TForm1>(std::vector<std::string>{});
+        QCOMPARE(form->Edit3->text(), QString());
+        QCOMPARE(PasswordKey, DefaultPasswordKey);
+    }
+
+    void damagedPasswordFileIsReportedBeforeTheDialogOpens()
+    {
+        PrepareFiles();
+        std::string cut = PasswordFileFormat::Encode(kStoredKey, "abc");
+        cut.resize(cut.size() - 2); // the third character field is cut short
+        files->Folder().Write("DB.dat", cut);
+
+        ModalDriver driver;
+        driver.PressKey(Qt::Key_Return);
+        form = std::make_unique<TForm1>(std::vector<std::string>{});
+        QCOMPARE(SeenBoxes(driver), (Seen{{"Chyba", "100"}}));
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->Edit3->text(), QStringLiteral("ab"));
+        QCOMPARE(PasswordKey, kStoredKey);
+    }
+};
+
+QTEST_MAIN(TForm1SaveTest)
+#include "TForm1SaveTest.moc"

@@ -101,7 +101,7 @@ TMessageForm::TMessageForm(QWidget* parent)
     Resources::Register();
     // The box may be the only window, while the main form is still being built; closing it must
     // not end the program.
-    setAttribute(Qt::WA_QuitOnClose, false);
+
     setBackgroundRole(QPalette::Button);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
@@ -252,7 +252,7 @@ void TMessageForm::keyPressEvent(QKeyEvent* event)
     }
     // Only buttons take the focus here, so a plain letter is an access key, as in Windows dialogs.
     const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (false)
+    if (modifiers == Qt::NoModifier && PressAccessKey(event->text()))
         return;
     QDialog::keyPressEvent(event);
 }

@@ -41,7 +41,8 @@ Geometry LayOut(QSize textSize, MessageButtons buttons)
     const int gap = (clientWidth - n * w) / (n + 1);
     const int top = clientHeight - h - kBottomMargin;
     for (int i = 0, k = 1; i < kButtonCount; ++i) {
-        const int left = g.shown[i] ? (k - 1) * w + k * gap : kDesignFirstButtonLeft + i * kDesignButtonStep;
+        const int left =
+            g.shown[i] ? (k - 1) * w + k * gap : kDesignFirstButtonLeft + i * kDesignButtonStep;
         k += g.shown[i] ? 1 : 0;
         g.buttonPos[i] = QPoint(left, top);
     }

@@ -5,20 +5,19 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-
 #include <array>
 
 // Where everything of the message box goes, worked out from the size its text needs, the buttons
-// and the screen, so that the rules can be checked without a window. Pixels at 96 dpi; the margins are
-// fixed pixels and are not scaled.
+// and the screen, so that the rules can be checked without a window. Pixels at 96 dpi; the margins
+// are fixed pixels and are not scaled.
 namespace MessageLayout {
 
 inline constexpr int kButtonCount = 9;
 // The buttons in screen and tab order.
 inline constexpr std::array<MessageButtons, kButtonCount> kButtonBits = {
-    MessageButton::Yes,    MessageButton::No,     MessageButton::OK,
-    MessageButton::Cancel, MessageButton::Abort,  MessageButton::Retry,
-    MessageButton::Ignore, MessageButton::All,    MessageButton::Help};
+    MessageButton::Yes,    MessageButton::No,    MessageButton::OK,
+    MessageButton::Cancel, MessageButton::Abort, MessageButton::Retry,
+    MessageButton::Ignore, MessageButton::All,   MessageButton::Help};
 
 inline constexpr QPoint kPicturePos{8, 8};
 inline constexpr QPoint kTextPos{56, 16};
@@ -32,7 +31,8 @@ struct Geometry
     QSize clientSize;
     QRect textRect;
     std::array<bool, kButtonCount> shown{};
-    // Shown buttons share the bottom row; hidden ones keep their design lefts.
+    // All buttons take the bottom row; the shown ones are spread evenly over it, the hidden ones
+    // keep their design lefts.
     std::array<QPoint, kButtonCount> buttonPos{};
 };
 

@@ -7,7 +7,13 @@
 // The system's only message box: Czech captions, a picture and title by kind, any set of nine
 // buttons, and the modal result of what closed it.
 
-enum class MessageKind : std::uint8_t { Warning = 0, Error = 1, Information = 2, Confirmation = 3, Plain = 4 };
+enum class MessageKind : std::uint8_t {
+    Warning = 0,
+    Error = 1,
+    Information = 2,
+    Confirmation = 3,
+    Plain = 4
+};
 
 // One bit per button; the bits 8, 9 and 11-15 show nothing.
 using MessageButtons = std::uint16_t;

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
-
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -45,7 +45,7 @@ QPushButton* MakeButton(QDialog* form, int index)
     button->setObjectName(QString::fromLatin1(design.name));
     button->setIcon(QIcon(QString::fromLatin1(design.glyph)));
     button->setIconSize(QSize(18, 18));
-    button->setGeometry(QRect(QPoint(1 + 88 * index, 120), MessageLayout::kButtonSize));
+    button->resize(MessageLayout::kButtonSize);
     button->setAutoDefault(true);
     button->hide();
     if (design.result != ModalResults::None)
@@ -54,11 +54,12 @@ QPushButton* MakeButton(QDialog* form, int index)
     return button;
 }
 
-QLabel* MakePicture(QWidget* parent, const char* name, const char* picture, int top)
+// Every picture shows at the same place; which one shows depends on the kind of message.
+QLabel* MakePicture(QWidget* parent, const char* name, const char* picture)
 {
     auto* image = new QLabel(parent);
     image->setObjectName(QString::fromLatin1(name));
-    image->setGeometry(MessageLayout::kPicturePos.x(), top, 32, 32);
+    image->setGeometry(QRect(MessageLayout::kPicturePos, QSize(32, 32)));
     image->setPixmap(QIcon(QString::fromLatin1(picture)).pixmap(QSize(32, 32)));
     image->hide();
     return image;
@@ -88,9 +89,9 @@ void MessageLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    // Breaking at the measuring width, not at the measured one, keeps the measured lines.
-    painter.drawText(QRect(0, 0, std::max(wrapWidth_, width()), height()), kTextFlags,
-                     DisplayText());
+    // Breaking at the measuring width keeps the measured lines: a word wider than that makes the
+    // label wider, and at the label's width the lines above it would take more words.
+    painter.drawText(QRect(0, 0, wrapWidth_, height()), kTextFlags, DisplayText());
 }
 
 TMessageForm::TMessageForm(QWidget* parent)
@@ -101,13 +102,11 @@ TMessageForm::TMessageForm(QWidget* parent)
     Resources::Register();
     // The box may be the only window, while the main form is still being built; closing it must
     // not end the program.
-
+    setAttribute(Qt::WA_QuitOnClose, false);
     setBackgroundRole(QPalette::Button);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
-    setWindowTitle(QStringLiteral("Message"));
-    resize(792, 158);
 
     BitBtn1 = MakeButton(this, 0);
     BitBtn2 = MakeButton(this, 1);
@@ -121,15 +120,14 @@ TMessageForm::TMessageForm(QWidget* parent)
     BitBtn3->setDefault(true);
     connect(BitBtn9, &QPushButton::clicked, this, &TMessageForm::BitBtn9Click);
 
-    Image1 = MakePicture(this, "Image1", Resources::InformationIcon, 8);
-    Image2 = MakePicture(this, "Image2", Resources::ErrorIcon, 24);
-    Image3 = MakePicture(this, "Image3", Resources::WarningIcon, 48);
-    Image4 = MakePicture(this, "Image4", Resources::QuestionIcon, 72);
+    Image1 = MakePicture(this, "Image1", Resources::InformationIcon);
+    Image2 = MakePicture(this, "Image2", Resources::ErrorIcon);
+    Image3 = MakePicture(this, "Image3", Resources::WarningIcon);
+    Image4 = MakePicture(this, "Image4", Resources::QuestionIcon);
 
-    Label1 = new MessageLabel(QStringLiteral("Label1"), this);
+    Label1 = new MessageLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setTextFormat(Qt::PlainText);
-    Label1->setGeometry(QRect(MessageLayout::kTextPos, QSize(32, 13)));
 }
 
 std::array<QPushButton*, 9> TMessageForm::Buttons() const
@@ -167,10 +165,8 @@ void TMessageForm::Prepare(const QString& text, MessageKind kind, MessageButtons
         break;
     }
     setWindowTitle(title);
-    for (QLabel* image : {Image1, Image2, Image3, Image4}) {
-        image->move(MessageLayout::kPicturePos);
+    for (QLabel* image : {Image1, Image2, Image3, Image4})
         image->setVisible(image == picture);
-    }
 
     const auto all = Buttons();
     QPushButton* first = nullptr;
@@ -198,8 +194,8 @@ void TMessageForm::Prepare(const QString& text, MessageKind kind, MessageButtons
     // Some platforms know the frame of a window once it exists, others only once it is shown.
     create();
     const QMargins frame = windowHandle()->frameMargins();
-    const QSize outer = geometry.clientSize + QSize(frame.left() + frame.right(),
-                                                   frame.top() + frame.bottom());
+    const QSize outer =
+        geometry.clientSize + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     move(screen.topLeft() + MessageLayout::CentredPos(outer, screen.size()));
 }
 
@@ -217,7 +213,8 @@ bool TMessageForm::PressAccessKey(const QString& key)
 {
     if (key.size() != 1 || !key.at(0).isLetterOrNumber())
         return false;
-    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(key.at(0).toUpper().unicode())));
+    const QKeySequence wanted(
+        QKeyCombination(Qt::AltModifier, Qt::Key(key.at(0).toUpper().unicode())));
     std::vector<QPushButton*> matches;
     for (QPushButton* button : Buttons()) {
         if (button->isVisible() && QKeySequence::mnemonic(button->text()) == wanted)
@@ -232,8 +229,8 @@ bool TMessageForm::PressAccessKey(const QString& key)
     }
     // A key shared by several buttons only moves the focus among them, as Alt with it does.
     auto current = std::find(matches.begin(), matches.end(), focusWidget());
-    auto next = (current == matches.end() || current + 1 == matches.end()) ? matches.begin()
-                                                                           : current + 1;
+    auto next =
+        (current == matches.end() || current + 1 == matches.end()) ? matches.begin() : current + 1;
     (*next)->setFocus(Qt::ShortcutFocusReason);
     return true;
 }

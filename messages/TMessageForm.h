@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QLabel>
-
 #include <array>
 
 class QPushButton;
@@ -24,7 +23,7 @@ protected:
 
 private:
     QString DisplayText() const;
-    int wrapWidth_ = 0;
+    int wrapWidth_ = QWIDGETSIZE_MAX;
 };
 
 // The message box. The constructor builds the form as designed; Prepare fills it for one message.

@@ -1,6 +1,8 @@
 #include "platform/PrivateProfile.h"
 #include "platform/ProfileBackend.h"
 
+#include <memory>
+
 namespace platform {
 
 std::string EngineProfile::ReadString(const std::string& path, std::string_view section,
@@ -26,9 +28,13 @@ OsError EngineProfile::WriteString(const std::string& path, std::string_view sec
         content.clear();
     }
     const std::string updated = PrivateProfile::Write(content, section, key, value);
-    if (updated == content)
-        return kNoError;
-    return ReplaceFileAtomically(path, updated);
+    if (updated != content)
+        return ReplaceFileAtomically(path, updated);
+    // Nothing to change, yet a file we may not write is refused all the same, as Windows refuses
+    // it: a read-only file is reported whether or not the value is new. The replacement is
+    // dropped uncommitted and leaves nothing behind.
+    std::unique_ptr<ReplacementFile> unused;
+    return Files().OpenReplacement(path, unused);
 }
 
 } // namespace platform

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
 #include <vector>
 
 class MessageFormTest : public QObject
@@ -91,10 +90,9 @@ void MessageFormTest::shownButtons_data()
     QTest::newRow("OK, Help") << 1028 << QStringList{"&OK", "&Nápověda"};
     QTest::newRow("OK and bit 8") << 260 << QStringList{"&OK"};
     QTest::newRow("none") << 0 << QStringList{};
-    QTest::newRow("all nine") << 0xFFFF
-                              << QStringList{"&Ano",       "&Ne",       "&OK",
-                                             "&Storno",    "Př&erušit", "O&pakovat",
-                                             "&Ignorovat", "&Všechny",  "&Nápověda"};
+    QTest::newRow("all nine") << 0xFFFF << QStringList{"&Ano",       "&Ne",       "&OK",
+                                                       "&Storno",    "Př&erušit", "O&pakovat",
+                                                       "&Ignorovat", "&Všechny",  "&Nápověda"};
 }
 
 // The buttons appear in table order and the first of them has the focus.
@@ -156,6 +154,8 @@ void MessageFormTest::keyboard_data()
     QTest::newRow("all: Opakovat") << 0x4FF << QStringList{"p"} << 4;
     QTest::newRow("all: Ignorovat") << 0x4FF << QStringList{"Alt+I"} << 5;
     QTest::newRow("all: Všechny") << 0x4FF << QStringList{"V"} << 8;
+    QTest::newRow("all: N, shared by Ne and Nápověda, only moves the focus")
+        << 0x4FF << QStringList{"N", "N", "N", "Return"} << 7;
     QTest::newRow("all: tab order")
         << 0x4FF << QStringList{"Tab", "Tab", "Tab", "Tab", "Return"} << 3;
     QTest::newRow("all: back from the first to Nápověda, which stays open")
@@ -170,9 +170,9 @@ void MessageFormTest::keyboard()
 
     ModalDriver driver;
     Queue(driver, answers);
-    QCOMPARE(ShowMessageForm("Text", MessageKind::Confirmation,
-                             static_cast<MessageButtons>(buttons), 0),
-             result);
+    QCOMPARE(
+        ShowMessageForm("Text", MessageKind::Confirmation, static_cast<MessageButtons>(buttons), 0),
+        result);
     QCOMPARE(driver.Pending(), 0);
     QCOMPARE(Errors(driver), QStringList());
 }
@@ -196,12 +196,18 @@ void MessageFormTest::kinds_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("picture");
 
-    QTest::newRow("warning") << 0 << "Varování" << "Image3";
-    QTest::newRow("error") << 1 << "Chyba" << "Image2";
-    QTest::newRow("information") << 2 << "Informace" << "Image1";
-    QTest::newRow("confirmation") << 3 << "Potvrzení" << "Image4";
-    QTest::newRow("plain") << 4 << "" << "";
-    QTest::newRow("above plain") << 200 << "" << "";
+    QTest::newRow("warning") << 0 << "Varování"
+                             << "Image3";
+    QTest::newRow("error") << 1 << "Chyba"
+                           << "Image2";
+    QTest::newRow("information") << 2 << "Informace"
+                                 << "Image1";
+    QTest::newRow("confirmation") << 3 << "Potvrzení"
+                                  << "Image4";
+    QTest::newRow("plain") << 4 << ""
+                           << "";
+    QTest::newRow("above plain") << 200 << ""
+                                 << "";
 }
 
 void MessageFormTest::kinds()
@@ -298,6 +304,8 @@ void MessageFormTest::textLayout_data()
         << 3 << 5 << false;
     QTest::newRow("words break at the limit") << QString("slovo ").repeated(150) << 4 << 8 << false;
     QTest::newRow("a long word passes the limit") << QString(150, 'W') << 4 << 1 << true;
+    QTest::newRow("words, then a long word")
+        << QString("slovo ").repeated(150) + QString(150, 'W') << 4 << 9 << true;
 }
 
 // The box applies the layout to what its label measures.
@@ -326,6 +334,17 @@ void MessageFormTest::textLayout()
     QCOMPARE(outer.top(), std::max((screen.height() - outer.height()) / 2, 0));
     if (widerThanLimit)
         QCOMPARE(outer.left(), 0);
+
+    // The lines are drawn as they were measured, down to the last one.
+    if (!text.isEmpty()) {
+        const QImage drawn = form.Label1->grab().toImage();
+        bool inkInLastLine = false;
+        for (int y = drawn.height() - 13; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x)
+                inkInLastLine = inkInLastLine || qGray(drawn.pixel(x, y)) < 100;
+        }
+        QVERIFY(inkInLastLine);
+    }
 }
 
 // "&" is not drawn and underlines the next character; "&&" draws one ampersand.
@@ -344,10 +363,10 @@ void MessageFormTest::ampersands()
     QVERIFY(markedImage != plainImage);
 
     const QSize doubled = measure(QStringLiteral("A&&no")).first;
-    const QSize oneAmpersand = form.Label1->fontMetrics()
-                                   .boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap,
-                                                 QStringLiteral("A&no"))
-                                   .size();
+    const QSize oneAmpersand =
+        form.Label1->fontMetrics()
+            .boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("A&no"))
+            .size();
     QCOMPARE(doubled, oneAmpersand);
 }
 

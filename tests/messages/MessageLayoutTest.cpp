@@ -24,14 +24,14 @@ void MessageLayoutTest::layOut_data()
     const QList<int> none;
     QTest::newRow("five lines, Yes and No")
         << QSize(300, 65) << 3 << QSize(364, 146) << QList<int>{64, 213} << 111 << QPoint(326, 296);
-    QTest::newRow("one line, OK")
-        << QSize(100, 13) << 4 << QSize(164, 94) << QList<int>{39} << 59 << QPoint(426, 322);
-    QTest::newRow("no text, OK")
-        << QSize(4, 13) << 4 << QSize(155, 94) << QList<int>{35} << 59 << QPoint(430, 322);
+    QTest::newRow("one line, OK") << QSize(100, 13) << 4 << QSize(164, 94) << QList<int>{39} << 59
+                                  << QPoint(426, 322);
+    QTest::newRow("no text, OK") << QSize(4, 13) << 4 << QSize(155, 94) << QList<int>{35} << 59
+                                 << QPoint(430, 322);
     QTest::newRow("no text, no button")
         << QSize(4, 13) << 0 << QSize(155, 94) << none << 59 << QPoint(430, 322);
-    QTest::newRow("no button")
-        << QSize(100, 13) << 0 << QSize(164, 94) << none << 59 << QPoint(426, 322);
+    QTest::newRow("no button") << QSize(100, 13) << 0 << QSize(164, 94) << none << 59
+                               << QPoint(426, 322);
     QTest::newRow("bits without buttons, OK")
         << QSize(40, 13) << 0xFB04 << QSize(155, 94) << QList<int>{35} << 59 << QPoint(430, 322);
     QTest::newRow("only bits without buttons")

@@ -104,15 +104,23 @@ TEST(EngineProfile, FailingFileOperationsLeaveTheFileAsItWas)
     }
 }
 
-TEST(EngineProfile, WritingTheSameValueReplacesNothing)
+TEST(EngineProfile, WritingTheSameValueReplacesNothingYetIsRefusedForAReadOnlyFile)
 {
     TempFolder folder;
     folder.Write("settings.ini", kOriginal);
-    FaultyFileSystem files(1, EIO, FaultyFileSystem::Operation::Commit);
-    platform::ScopedFileSystem scope(files);
+    const std::string path = folder.File("settings.ini");
     EngineProfile profile;
-    EXPECT_EQ(profile.WriteString(folder.File("settings.ini"), "s", "KEPT", "1"), kNoError);
-    EXPECT_EQ(files.Counted(), 0);
+    {
+        FaultyFileSystem files(1, EIO, FaultyFileSystem::Operation::Commit);
+        platform::ScopedFileSystem scope(files);
+        EXPECT_EQ(profile.WriteString(path, "s", "KEPT", "1"), kNoError);
+        EXPECT_EQ(files.Counted(), 0);
+    }
+    folder.MakeReadOnly("settings.ini");
+    EXPECT_EQ(profile.WriteString(path, "S", "kept", "1"), EACCES);
+    EXPECT_EQ(folder.Read("settings.ini"), kOriginal);
+    const std::filesystem::directory_iterator entries(folder.Path());
+    EXPECT_EQ(std::distance(begin(entries), end(entries)), 1);
 }
 
 std::string RandomBytes(std::size_t size, std::uint32_t seed)
@@ -132,14 +140,15 @@ TEST(EngineProfile, BadFilesGiveDefaultsOrValues)
     {
         const char* name;
         std::string content;
-        const char* expected;
+        std::string expected;
     };
     const Row rows[] = {
         {"empty", "", "dflt"},
         {"binary", RandomBytes(64 * 1024, 1) + target, "found"},
         {"nul bytes only", std::string(4096, '\0'), "dflt"},
         {"20 MB of junk", RandomBytes(20 * 1024 * 1024, 2) + target, "found"},
-        {"one long line", "[Target]\r\nk=" + std::string(8 * 1024 * 1024, '[') + "]", nullptr},
+        {"one long line", "[Target]\r\nk=" + std::string(8 * 1024 * 1024, '[') + "]",
+         std::string(2047, '[')},
         {"long header", "[" + std::string(8 * 1024 * 1024, 'T') + "]\r\nk=1\r\n", "dflt"},
     };
     EngineProfile profile;
@@ -148,11 +157,7 @@ TEST(EngineProfile, BadFilesGiveDefaultsOrValues)
         TempFolder folder;
         folder.Write("bad.ini", row.content);
         const std::string path = folder.File("bad.ini");
-        const std::string value = profile.ReadString(path, "Target", "k", "dflt");
-        if (row.expected != nullptr)
-            EXPECT_EQ(value, row.expected);
-        else
-            EXPECT_EQ(value, std::string(2047, '['));
+        EXPECT_EQ(profile.ReadString(path, "Target", "k", "dflt"), row.expected);
         ASSERT_EQ(profile.WriteString(path, "Target", "k", "new"), kNoError);
         EXPECT_EQ(profile.ReadString(path, "Target", "k", "dflt"), "new");
     }

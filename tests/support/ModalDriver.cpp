@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QTest>
 #include <QWindow>
-
 #include <algorithm>
 
 namespace {

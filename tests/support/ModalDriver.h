@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
-
 #include <deque>
 
 // Answers the modal windows (the message boxes) that the code under test shows, so that a window

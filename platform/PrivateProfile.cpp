@@ -201,10 +201,14 @@ std::optional<std::string> Read(std::string_view content, std::string_view secti
     return std::string(Unquote(location.key.value).substr(0, kMaxValueLength));
 }
 
+bool IsWritableValue(std::string_view value)
+{
+    return !ContainsLineBreakOrNul(value);
+}
+
 bool IsWritable(std::string_view section, std::string_view key, std::string_view value)
 {
-    if (ContainsLineBreakOrNul(section) || ContainsLineBreakOrNul(key) ||
-        ContainsLineBreakOrNul(value))
+    if (ContainsLineBreakOrNul(section) || ContainsLineBreakOrNul(key) || !IsWritableValue(value))
         return false;
     if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
         return false;

@@ -17,6 +17,9 @@ inline constexpr std::size_t kMaxValueLength = 2047;
 std::optional<std::string> Read(std::string_view content, std::string_view section,
                                 std::string_view key);
 
+// Whether value keeps to one line of the file: no CR, LF or NUL.
+bool IsWritableValue(std::string_view value);
+
 // Whether section, key and value can be written without changing the file's structure: no CR,
 // LF or NUL anywhere, no ']' in the section, no '=' in the key, no key starting with ';' or '[',
 // no blank section or key name.

@@ -27,7 +27,9 @@ inline constexpr const char* kPassw = "Passw";
 inline constexpr const char* kSekce = "Sekce";
 inline constexpr const char* kBin = "Bin";
 // "Jméno počítače v hlavičce"
-inline constexpr const char* kComputerNameInSection = "Jm\xE9no po\xE8\xEDta\xE8" "e v hlavi\xE8" "ce";
+inline constexpr const char* kComputerNameInSection = "Jm\xE9no po\xE8\xEDta\xE8"
+                                                      "e v hlavi\xE8"
+                                                      "ce";
 // "Databáze"
 inline constexpr const char* kDefaultSectionName = "Datab\xE1ze";
 inline constexpr const char* kDefaultDatabaseIni = "DB.ini";

@@ -3,6 +3,7 @@
 #include "common/CommonUtils.h"
 #include "messages/MessagesCZ.h"
 #include "platform/CodePage1250.h"
+#include "platform/PrivateProfile.h"
 #include "resources/Resources.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordFile.h"
@@ -46,7 +47,8 @@ const std::u16string_view kWriteFailureMessage =
     u"Provedené změny se nepodařilo zapsat...\r\rChyba při zápisu do souboru \"";
 const std::u16string_view kWriteFailureEnd = u"\"...";
 const std::u16string_view kSuccessMessage = u"Provedené změny byly úspěšně zapsány...";
-const std::u16string_view kUnstorableFieldMessage = u"Pole „%1“ obsahuje znaky, které nelze uložit.";
+const std::u16string_view kUnstorableFieldMessage =
+    u"Pole „%1“ obsahuje znaky, které nelze uložit.";
 
 void ShowWriteFailure(const std::string& path)
 {
@@ -156,17 +158,16 @@ void TForm1::CreateControls()
     Label5 = MakeLabel(this, QStringLiteral("M&ax. velikost segmentu souboru (B):"), {15, 184},
                        SpinEdit1);
     Label6 = MakeLabel(this, QStringLiteral("(před uu-kódováním)"), {15, 200});
-    Label7 = MakeLabel(this, QStringLiteral("Min. &velikost souboru pro zipování (B):"),
-                       {15, 224}, SpinEdit2);
+    Label7 = MakeLabel(this, QStringLiteral("Min. &velikost souboru pro zipování (B):"), {15, 224},
+                       SpinEdit2);
 
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setGeometry(0, 269, 327, 41);
-    BitBtn1 = MakeButton(Panel1, QStringLiteral("&OK"), Resources::OkGlyph,
-                         {74, 8, 75, 25});
+    BitBtn1 = MakeButton(Panel1, QStringLiteral("&OK"), Resources::OkGlyph, {74, 8, 75, 25});
     BitBtn1->setDefault(true);
-    BitBtn2 = MakeButton(Panel1, QStringLiteral("&Storno"),
-                         Resources::CancelGlyph, {178, 8, 75, 25});
+    BitBtn2 =
+        MakeButton(Panel1, QStringLiteral("&Storno"), Resources::CancelGlyph, {178, 8, 75, 25});
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
@@ -240,12 +241,16 @@ std::optional<TForm1::FieldTexts> TForm1::CollectFieldTexts() const
     };
     FieldTexts texts;
     for (const auto& field : fields) {
-        CodePage1250::Encoded encoded = CodePage1250::FromUnicode(field.edit->text().toStdU16String());
-        const bool breaksLine = field.iniValue && encoded.bytes.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+        CodePage1250::Encoded encoded =
+            CodePage1250::FromUnicode(field.edit->text().toStdU16String());
+        const bool breaksLine = field.iniValue && !PrivateProfile::IsWritableValue(encoded.bytes);
         if (!encoded.ok() || breaksLine) {
-            const QString name = field.label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':'));
-            const QString message = QString::fromStdU16String(std::u16string(kUnstorableFieldMessage)).arg(name);
-            ShowMessageForm(Czech(message.toStdU16String()), MessageKind::Error, MessageButton::OK, 0);
+            const QString name =
+                field.label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+            const QString message =
+                QString::fromStdU16String(std::u16string(kUnstorableFieldMessage)).arg(name);
+            ShowMessageForm(Czech(message.toStdU16String()), MessageKind::Error, MessageButton::OK,
+                            0);
             return std::nullopt;
         }
         texts.*field.text = std::move(encoded.bytes);

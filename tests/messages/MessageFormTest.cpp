@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <vector>
 
 class MessageFormTest : public QObject
@@ -35,7 +36,7 @@ private slots:
 
 namespace {
 
-// What the message box's screen looks like: the offscreen platform's primary screen.
+// The width within which the box breaks its text on the test's screen.
 int TextWidthLimit()
 {
     return MessageLayout::TextWidthLimit(QGuiApplication::primaryScreen()->geometry().width());

@@ -1,6 +1,7 @@
+#include "settings/SettingsLocation.h"
+
 #include "common/CommonUtils.h"
 #include "settings/IniFile.h"
-#include "settings/SettingsLocation.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -69,9 +70,9 @@ TEST_F(SettingsLocationTest, SwitchesAreOnForAnyNonZeroInteger)
         const char* value; // nullptr: key missing
         bool on;
     };
-    const Case cases[] = {{"1", true},      {"2", true},  {"0x1", true}, {"$10", true},
-                          {"-1", true},     {"0", false}, {"", false},   {"   ", false},
-                          {"True", false},  {"1x", false}, {nullptr, false}};
+    const Case cases[] = {{"1", true},     {"2", true},   {"0x1", true},   {"$10", true},
+                          {"-1", true},    {"0", false},  {"", false},     {"   ", false},
+                          {"True", false}, {"1x", false}, {nullptr, false}};
     for (const Case& c : cases) {
         std::string ini = "[Ini]\r\n";
         if (c.value)
@@ -102,9 +103,8 @@ TEST_F(SettingsLocationTest, SavingWithoutProgramIniCreatesItWithTheReadValues)
 {
     SettingsLocation = Read();
     SaveSettingsLocation();
-    EXPECT_EQ(folder.Read("dbsetup.ini"),
-              "[Ini]\r\nAdresa=\r\nPassw=\r\nSekce=" + kDatabaze + "\r\nBin=0\r\n" + kComputerKey +
-                  "=0\r\n");
+    EXPECT_EQ(folder.Read("dbsetup.ini"), "[Ini]\r\nAdresa=\r\nPassw=\r\nSekce=" + kDatabaze +
+                                              "\r\nBin=0\r\n" + kComputerKey + "=0\r\n");
     SettingsLocation = {};
 }
 
@@ -117,11 +117,11 @@ TEST_F(SettingsLocationTest, SavingChangesOnlyTheValuesOfItsOwnKeys)
     folder.Write("dbsetup.ini", before);
     SettingsLocation = Read();
     SaveSettingsLocation();
-    EXPECT_EQ(folder.Read("dbsetup.ini"),
-              "; program settings\r\n"
-              "[Other]\r\nAdresa=elsewhere.ini\r\n\r\n"
-              "[Ini]\r\nAdresa =data/DB.ini\r\nSekce=" +
-                  kDatabaze + "\r\nBin=1\r\n" + kComputerKey + "=0\r\nExtra=kept\r\nPassw=\r\n");
+    EXPECT_EQ(folder.Read("dbsetup.ini"), "; program settings\r\n"
+                                          "[Other]\r\nAdresa=elsewhere.ini\r\n\r\n"
+                                          "[Ini]\r\nAdresa =data/DB.ini\r\nSekce=" +
+                                              kDatabaze + "\r\nBin=1\r\n" + kComputerKey +
+                                              "=0\r\nExtra=kept\r\nPassw=\r\n");
     SettingsLocation = {};
 }
 

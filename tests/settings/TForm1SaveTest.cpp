@@ -1,5 +1,4 @@
 #include "ProgramIniFixture.h"
-
 #include "common/CommonUtils.h"
 #include "settings/PasswordFile.h"
 #include "settings/PasswordFileFormat.h"
@@ -133,9 +132,9 @@ private slots:
         QCOMPARE(driver.Boxes().front().buttons, (QStringList{"&Ano", "&Ne"}));
         QCOMPARE(finished->count(), 1);
         QCOMPARE(files->Snapshot().at(files->ProgramIniPath()),
-                 "[Ini]\r\nAdresa=" + files->Folder().File("DB.ini") + "\r\nPassw=" +
-                     files->Folder().File("DB.dat") + "\r\nBin=1\r\nSekce=Datab\xE1ze\r\n" +
-                     kComputerKey + "=0\r\n");
+                 "[Ini]\r\nAdresa=" + files->Folder().File("DB.ini") +
+                     "\r\nPassw=" + files->Folder().File("DB.dat") +
+                     "\r\nBin=1\r\nSekce=Datab\xE1ze\r\n" + kComputerKey + "=0\r\n");
         QCOMPARE(files->Folder().Read("DB.ini"),
                  std::string("; database of the companion\r\n"
                              "[Datab\xE1ze]\r\nHost=db.firma.cz\r\nUser=\xFA\xE8\x65tn\xED\r\n"
@@ -169,14 +168,22 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("answer"); // 0: Esc, 1: "&Ne", 2: close box, -1: no confirmation
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty name") << "" << "h" << -1 << kBlankName;
-        QTest::newRow("three blanks as the name") << "   " << "h" << -1 << kBlankName;
-        QTest::newRow("confirmation answered No") << "firma" << "h" << 1 << kConfirmation;
-        QTest::newRow("confirmation answered Esc") << "firma" << "h" << 0 << kConfirmation;
-        QTest::newRow("confirmation closed") << "firma" << "h" << 2 << kConfirmation;
+        QTest::newRow("empty name") << ""
+                                    << "h" << -1 << kBlankName;
+        QTest::newRow("three blanks as the name") << "   "
+                                                  << "h" << -1 << kBlankName;
+        QTest::newRow("confirmation answered No") << "firma"
+                                                  << "h" << 1 << kConfirmation;
+        QTest::newRow("confirmation answered Esc") << "firma"
+                                                   << "h" << 0 << kConfirmation;
+        QTest::newRow("confirmation closed") << "firma"
+                                             << "h" << 2 << kConfirmation;
         QTest::newRow("host the code page cannot hold")
-            << "firma" << "数据库" << -1
-            << QStringLiteral("Pole „Host“ obsahuje znaky, které nelze uložit.");
+            << "firma"
+            << "数据库" << -1 << QStringLiteral("Pole „Host“ obsahuje znaky, které nelze uložit.");
+        QTest::newRow("host with a line break")
+            << "firma"
+            << "a\nb" << -1 << QStringLiteral("Pole „Host“ obsahuje znaky, které nelze uložit.");
     }
 
     void nothingIsWrittenUntilConfirmed()
@@ -188,7 +195,10 @@ private slots:
         PrepareFiles();
         const auto before = files->Snapshot();
         OpenForm();
-        Type(form->Edit1, host);
+        if (host.contains(QLatin1Char('\n')))
+            form->Edit1->setText(host); // as a paste or another program could put it there
+        else
+            Type(form->Edit1, host);
         Type(form->Edit4, database);
 
         ModalDriver driver;
@@ -245,8 +255,9 @@ private slots:
     void readOnlyProgramIniStopsTheSaveBeforeAnyWrite()
     {
         PrepareFiles();
-        std::filesystem::permissions(files->ProgramIniPath(), std::filesystem::perms::owner_read |
-                                                                  std::filesystem::perms::group_read);
+        std::filesystem::permissions(files->ProgramIniPath(),
+                                     std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::group_read);
         const auto before = files->Snapshot();
         OpenForm();
         Type(form->Edit1, QStringLiteral("new-host"));
@@ -297,7 +308,8 @@ private slots:
         {
             // Passw must point into a folder that does not exist.
             std::string ini = files->Snapshot().at(files->ProgramIniPath());
-            ini.replace(ini.find("Passw=") + 6, files->Folder().File("DB.dat").size(), passwordPath);
+            ini.replace(ini.find("Passw=") + 6, files->Folder().File("DB.dat").size(),
+                        passwordPath);
             std::ofstream(files->ProgramIniPath(), std::ios::binary | std::ios::trunc) << ini;
         }
         files->Folder().Write("DB.ini", kStoredDatabaseIni);
@@ -333,7 +345,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("file"); // empty: no file
         QTest::newRow("no file") << QByteArray();
-        QTest::newRow("header only") << QByteArray::fromStdString(PasswordFileFormat::Encode(5, ""));
+        QTest::newRow("header only")
+            << QByteArray::fromStdString(PasswordFileFormat::Encode(5, ""));
     }
 
     void emptyPasswordGivesTheDefaultKey()

@@ -1,9 +1,9 @@
-#include "ProgramIniFixture.h"
+#include "settings/TForm1.h"
 
+#include "ProgramIniFixture.h"
 #include "common/CommonUtils.h"
 #include "settings/SettingsLocation.h"
 #include "settings/SpinEdit.h"
-#include "settings/TForm1.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -24,7 +24,6 @@ std::unique_ptr<TForm1> CreateForm(const std::vector<std::string>& arguments = {
 {
     return std::make_unique<TForm1>(arguments);
 }
-
 
 } // namespace
 
@@ -90,10 +89,16 @@ private slots:
             {form->Label2, form->GroupBox1, {12, 48}, "&User:", form->Edit2},
             {form->Label3, form->GroupBox1, {12, 72}, "&Password:", form->Edit3},
             {form->Label4, form->GroupBox1, {12, 96}, "&Name:", form->Edit4},
-            {form->Label5, form.get(), {15, 184}, "M&ax. velikost segmentu souboru (B):",
+            {form->Label5,
+             form.get(),
+             {15, 184},
+             "M&ax. velikost segmentu souboru (B):",
              form->SpinEdit1},
             {form->Label6, form.get(), {15, 200}, "(před uu-kódováním)", nullptr},
-            {form->Label7, form.get(), {15, 224}, "Min. &velikost souboru pro zipování (B):",
+            {form->Label7,
+             form.get(),
+             {15, 224},
+             "Min. &velikost souboru pro zipování (B):",
              form->SpinEdit2},
         };
         for (const auto& l : labels) {
@@ -128,9 +133,9 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
 
-        const QList<QWidget*> order = {form->Edit1,     form->Edit2,     form->Edit3,
-                                       form->Edit4,     form->SpinEdit1, form->SpinEdit2,
-                                       form->BitBtn1,   form->BitBtn2,   form->Edit1};
+        const QList<QWidget*> order = {form->Edit1,   form->Edit2,     form->Edit3,
+                                       form->Edit4,   form->SpinEdit1, form->SpinEdit2,
+                                       form->BitBtn1, form->BitBtn2,   form->Edit1};
         QCOMPARE(QApplication::focusWidget(), order.front());
         for (qsizetype i = 1; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -172,17 +177,21 @@ private slots:
                                          << QByteArray("[Other]\r\nHost=wrong\r\n"
                                                        "[Datab\xE1ze]\r\nHost=db.local\r\n"
                                                        "User=admin\r\nDatabase= main \r\n")
-                                         << "db.local" << "main";
+                                         << "db.local"
+                                         << "main";
         QTest::newRow("section in other letter case")
             << QByteArray("Sekce=DATAB\xC1ZE\r\n")
             << QByteArray("[datab\xE1ze]\r\nHost=db.local\r\nUser=admin\r\nDatabase=x\r\n")
-            << "db.local" << "x";
+            << "db.local"
+            << "x";
         QTest::newRow("Czech letters in values")
             << QByteArray("Sekce=Firma\r\n")
             << QByteArray("[Firma]\r\nHost=\xE8\xED\x9Ali\r\nUser=admin\r\nDatabase=\xDA\xE8"
                           "ty\r\n")
-            << "číšli" << "Účty";
-        QTest::newRow("no database file") << QByteArray() << QByteArray() << "" << "";
+            << "číšli"
+            << "Účty";
+        QTest::newRow("no database file") << QByteArray() << QByteArray() << ""
+                                          << "";
     }
 
     void fieldsComeFromTheSection()
@@ -244,11 +253,10 @@ private slots:
         QCOMPARE(form->SpinEdit1->Value(), shown);
         QCOMPARE(form->SpinEdit1->text().toInt(), shown);
         QCOMPARE(form->SpinEdit2->Value(), 200000);
-        for (QWidget* control : {static_cast<QWidget*>(form->Label5),
-                                 static_cast<QWidget*>(form->Label6),
-                                 static_cast<QWidget*>(form->Label7),
-                                 static_cast<QWidget*>(form->SpinEdit1),
-                                 static_cast<QWidget*>(form->SpinEdit2)})
+        for (QWidget* control :
+             {static_cast<QWidget*>(form->Label5), static_cast<QWidget*>(form->Label6),
+              static_cast<QWidget*>(form->Label7), static_cast<QWidget*>(form->SpinEdit1),
+              static_cast<QWidget*>(form->SpinEdit2)})
             QVERIFY(control->isEnabled());
         QCOMPARE(form->SpinEdit1->palette().color(QPalette::Base), QColor(Qt::white));
     }
@@ -260,11 +268,10 @@ private slots:
         files.Folder().Write("DB.ini",
                              "[Datab\xE1ze]\r\nMaxSegmentSQL=100000\r\nMinZip=200000\r\n");
         const auto form = CreateForm();
-        for (QWidget* control : {static_cast<QWidget*>(form->Label5),
-                                 static_cast<QWidget*>(form->Label6),
-                                 static_cast<QWidget*>(form->Label7),
-                                 static_cast<QWidget*>(form->SpinEdit1),
-                                 static_cast<QWidget*>(form->SpinEdit2)})
+        for (QWidget* control :
+             {static_cast<QWidget*>(form->Label5), static_cast<QWidget*>(form->Label6),
+              static_cast<QWidget*>(form->Label7), static_cast<QWidget*>(form->SpinEdit1),
+              static_cast<QWidget*>(form->SpinEdit2)})
             QVERIFY(!control->isEnabled());
         for (TSpinEdit* spin : {form->SpinEdit1, form->SpinEdit2}) {
             QCOMPARE(spin->Value(), 65536);
@@ -277,7 +284,8 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("restartCommand");
         QTest::newRow("none") << QStringList() << "";
-        QTest::newRow("quoted whole") << QStringList{"C:\\App\\App.exe /x"} << "C:\\App\\App.exe /x";
+        QTest::newRow("quoted whole")
+            << QStringList{"C:\\App\\App.exe /x"} << "C:\\App\\App.exe /x";
         QTest::newRow("split by the shell")
             << QStringList{"C:\\App\\App.exe", "/x"} << "C:\\App\\App.exe";
     }

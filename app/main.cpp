@@ -1,8 +1,8 @@
+#include "messages/FormFont.h"
 #include "platform/Platform.h"
 #include "settings/TForm1.h"
 
 #include <QApplication>
-#include <QFont>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,8 +13,8 @@ void ReportMissingDisplay(QtMsgType type, const QMessageLogContext&, const QStri
 {
     if (type != QtFatalMsg)
         return; // the platform plugin's warnings lead up to the fatal message
-    std::fprintf(stderr, "dbsetup: no display available (%s)\n",
-                 qPrintable(message.section(QLatin1Char('\n'), 0, 0)));
+    std::fprintf(stderr, "dbsetup: cannot open a window, no display is available (%s)\n",
+                 qPrintable(message.section(QLatin1Char('.'), 0, 0)));
     std::_Exit(EXIT_FAILURE);
 }
 
@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     qInstallMessageHandler(previousHandler);
 
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    InstallFormFontSubstitutes();
     // Message boxes can be the only window while the form is still being created; only the
     // form's closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,5 +1,6 @@
 #include "messages/TMessageForm.h"
 
+#include "messages/FormFont.h"
 #include "messages/MessageLayout.h"
 #include "resources/Resources.h"
 
@@ -104,9 +105,7 @@ TMessageForm::TMessageForm(QWidget* parent)
     // not end the program.
     setAttribute(Qt::WA_QuitOnClose, false);
     setBackgroundRole(QPalette::Button);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(FormFont());
 
     BitBtn1 = MakeButton(this, 0);
     BitBtn2 = MakeButton(this, 1);

@@ -1,6 +1,7 @@
 #include "settings/TForm1.h"
 
 #include "common/CommonUtils.h"
+#include "messages/FormFont.h"
 #include "messages/MessagesCZ.h"
 #include "platform/CodePage1250.h"
 #include "platform/PrivateProfile.h"
@@ -54,14 +55,6 @@ void ShowWriteFailure(const std::string& path)
 {
     ShowMessageForm(Czech(kWriteFailureMessage) + path + Czech(kWriteFailureEnd),
                     MessageKind::Error, MessageButton::OK, 0);
-}
-
-QFont FormFont(bool bold = false)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    font.setBold(bold);
-    return font;
 }
 
 // Styled widgets ignore a style sheet's password character, so the password box asks its style.
@@ -153,13 +146,15 @@ void TForm1::CreateControls()
     Label3 = MakeLabel(GroupBox1, QStringLiteral("&Password:"), {12, 72}, Edit3);
     Label4 = MakeLabel(GroupBox1, QStringLiteral("&Name:"), {12, 96}, Edit4);
 
+    // The labels go first so that, in a font wider than the designed one, the spin edits are
+    // drawn over their ends and the values stay readable.
+    Label5 = MakeLabel(this, QStringLiteral("M&ax. velikost segmentu souboru (B):"), {15, 184});
+    Label6 = MakeLabel(this, QStringLiteral("(před uu-kódováním)"), {15, 200});
+    Label7 = MakeLabel(this, QStringLiteral("Min. &velikost souboru pro zipování (B):"), {15, 224});
     SpinEdit1 = MakeSpinEdit(this, {202, 180, 110, 22});
     SpinEdit2 = MakeSpinEdit(this, {202, 220, 110, 22});
-    Label5 = MakeLabel(this, QStringLiteral("M&ax. velikost segmentu souboru (B):"), {15, 184},
-                       SpinEdit1);
-    Label6 = MakeLabel(this, QStringLiteral("(před uu-kódováním)"), {15, 200});
-    Label7 = MakeLabel(this, QStringLiteral("Min. &velikost souboru pro zipování (B):"), {15, 224},
-                       SpinEdit2);
+    Label5->setBuddy(SpinEdit1);
+    Label7->setBuddy(SpinEdit2);
 
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);

@@ -156,9 +156,10 @@ class Dbsetup:
         return self.display.run("xdotool", *arguments)
 
     def _visible_windows(self, title=None):
+        # By process, so that no window of an earlier run that the server has yet to drop counts.
         pattern = "." if title is None else f"^{title}$"
-        found = self.display.run("xdotool", "search", "--onlyvisible", "--name", pattern,
-                                 check=False)
+        found = self.display.run("xdotool", "search", "--all", "--onlyvisible",
+                                 "--pid", str(self.process.pid), "--name", pattern, check=False)
         return found.split()
 
     def window(self, title):

@@ -1,11 +1,10 @@
 """Screenshots of the settings dialog on a virtual display, with the limits on and off.
 
-    python3 screenshot.py <dbsetup> [<folder>, default /tmp/dbsetup-screenshots]
+    python3 -B screenshot.py <dbsetup> [<folder>, default /tmp/dbsetup-screenshots]
 
 Needs Xvfb, xdotool, xmodmap and ImageMagick's import."""
 
 import shutil
-import subprocess
 import sys
 import tempfile
 from pathlib import Path

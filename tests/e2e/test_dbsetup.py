@@ -62,17 +62,16 @@ class DbsetupTest(unittest.TestCase):
     """Each test: a program folder holding a copy of dbsetup, a display, and a companion."""
 
     def setUp(self):
-        root = Path(tempfile.mkdtemp(prefix="dbsetup-e2e-")).resolve()
-        self.addCleanup(shutil.rmtree, root)
-        self.root = root
-        self.folder = root / "program"
+        self.root = Path(tempfile.mkdtemp(prefix="dbsetup-e2e-")).resolve()
+        self.addCleanup(shutil.rmtree, self.root)
+        self.folder = self.root / "program"
         self.folder.mkdir()
         shutil.copy2(DBSETUP, self.folder / "dbsetup")
         # The companion lies apart, so its working directory tells where it was started.
-        (root / "companion").mkdir()
-        self.companion = root / "companion" / "dbsetup_recording_companion"
+        (self.root / "companion").mkdir()
+        self.companion = self.root / "companion" / "dbsetup_recording_companion"
         shutil.copy2(COMPANION, self.companion)
-        self.record = root / "record.txt"
+        self.record = self.root / "record.txt"
         self.display = self.enterContext(VirtualDisplay())
 
     def restart_command(self, *arguments):
@@ -98,6 +97,12 @@ class DbsetupTest(unittest.TestCase):
     def assert_files(self, expected):
         # No other file either: nothing left behind by writing through temporary files.
         self.assertEqual(read_files(self.folder), expected)
+
+    def new_password_key(self):
+        """The key of a password file written without one read before: any positive number."""
+        key = int.from_bytes((self.folder / "DB.dat").read_bytes()[:4], "little", signed=True)
+        self.assertGreater(key, 0)
+        return key
 
     def assert_companion_started(self, session, *arguments):
         record = wait_until(lambda: self.record.exists() and self.record.read_text("utf-8"),
@@ -160,9 +165,7 @@ class DbsetupTest(unittest.TestCase):
         # Only the host is typed: the rest is written back as read from the computer's section.
         self.save(session, "new-host")
 
-        written = self.folder / "DB.dat"
-        key = int.from_bytes(written.read_bytes()[:4], "little", signed=True)
-        self.assertGreater(key, 0)
+        key = self.new_password_key()
         self.assert_files({
             "DB.dat": encode_password(key, b""),
             "DB.ini": ini("[Databáze]", "Host=plain", "User=plain-user", "Database=plain", "",
@@ -173,13 +176,11 @@ class DbsetupTest(unittest.TestCase):
         })
         self.assert_companion_started(session)
 
-    def test_first_run_without_files_or_argument_creates_them_and_starts_nothing(self):
+    def test_first_run_without_files_or_argument_creates_the_files(self):
         session = self.start()
         self.save(session, "h1", "u1", "p1", "db1")
 
-        written = self.folder / "DB.dat"
-        key = int.from_bytes(written.read_bytes()[:4], "little", signed=True)
-        self.assertGreater(key, 0)
+        key = self.new_password_key()
         self.assert_files({
             "DB.dat": encode_password(key, b"p1"),
             "DB.ini": ini("[Databáze]", "Host=h1", "User=u1", "Database=db1"),

@@ -1,3 +1,4 @@
+#include "messages/FormFont.h"
 #include "messages/MessageLayout.h"
 #include "messages/MessagesCZ.h"
 #include "messages/TMessageForm.h"
@@ -66,11 +67,9 @@ QStringList Errors(const ModalDriver& driver)
 
 void MessageFormTest::initTestCase()
 {
-    // As the application does where the font is missing: DejaVu Sans keeps its 13-pixel lines.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    QCOMPARE(QFontMetrics(font).height(), 13);
+    // As the application does where the font is missing; the stand-in keeps the 13-pixel lines.
+    InstallFormFontSubstitutes();
+    QCOMPARE(QFontMetrics(FormFont()).height(), 13);
 }
 
 void MessageFormTest::cleanup()
@@ -303,10 +302,16 @@ void MessageFormTest::textLayout_data()
         << "Provedené změny jsou nevratné !!!\r\rJejich nesprávné zadání může způsobit "
            "nefunkčnost celého programu !\r\rChcet přesto pokračovat ?"
         << 3 << 5 << false;
-    QTest::newRow("words break at the limit") << QString("slovo ").repeated(150) << 4 << 8 << false;
+    // As many words as the limit holds, then the next line.
+    const QFontMetrics metrics(FormFont());
+    const int wordsPerLine =
+        (TextWidthLimit() + metrics.horizontalAdvance(' ')) / metrics.horizontalAdvance("slovo ");
+    const int wordLines = (150 + wordsPerLine - 1) / wordsPerLine;
+    QTest::newRow("words break at the limit")
+        << QString("slovo ").repeated(150) << 4 << wordLines << false;
     QTest::newRow("a long word passes the limit") << QString(150, 'W') << 4 << 1 << true;
     QTest::newRow("words, then a long word")
-        << QString("slovo ").repeated(150) + QString(150, 'W') << 4 << 9 << true;
+        << QString("slovo ").repeated(150) + QString(150, 'W') << 4 << wordLines + 1 << true;
 }
 
 // The box applies the layout to what its label measures.

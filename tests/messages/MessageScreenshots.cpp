@@ -1,6 +1,7 @@
 // Shows the two boxes the settings form shows most and saves a picture of each, for a look by eye
 // on a real display (not a test):
 //     xvfb-run -a -s "-screen 0 1024x768x24" message_screenshots /tmp
+#include "messages/FormFont.h"
 #include "messages/MessagesCZ.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    InstallFormFontSubstitutes();
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath());
 
     Capture(folder.filePath(QStringLiteral("message-warning.png")));

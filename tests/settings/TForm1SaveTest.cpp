@@ -1,5 +1,6 @@
 #include "ProgramIniFixture.h"
 #include "common/CommonUtils.h"
+#include "messages/FormFont.h"
 #include "settings/PasswordFile.h"
 #include "settings/PasswordFileFormat.h"
 #include "settings/SettingsLocation.h"
@@ -97,10 +98,7 @@ private:
     void PressOk() { QTest::mouseClick(form->BitBtn1, Qt::LeftButton); }
 
 private slots:
-    void initTestCase()
-    {
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
-    }
+    void initTestCase() { InstallFormFontSubstitutes(); }
 
     void cleanup()
     {

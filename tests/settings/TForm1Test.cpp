@@ -2,6 +2,7 @@
 
 #include "ProgramIniFixture.h"
 #include "common/CommonUtils.h"
+#include "messages/FormFont.h"
 #include "settings/SettingsLocation.h"
 #include "settings/SpinEdit.h"
 
@@ -32,10 +33,7 @@ class TForm1Test : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
-    }
+    void initTestCase() { InstallFormFontSubstitutes(); }
 
     void cleanup()
     {

@@ -1,0 +1,246 @@
+// The whole save (OK, Yes, then whatever boxes follow) with one file operation failing, for
+// every operation the save performs in turn: each file must end exactly as it was or exactly as
+// the writes before the failure left it, no temporary file may stay behind, the user must be
+// told about the right file, and the companion must be started all the same.
+
+#include "FileJournal.h"
+#include "messages/FormFont.h"
+#include "settings/PasswordFile.h"
+#include "settings/PasswordFileFormat.h"
+#include "settings/ProgramIniFixture.h"
+#include "settings/SettingsLocation.h"
+#include "settings/SpinEdit.h"
+#include "settings/TForm1.h"
+#include "support/FaultyFileSystem.h"
+#include "support/ModalDriver.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <cerrno>
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kConfirmation =
+    QStringLiteral("Provedené změny jsou nevratné !!!\r\rJejich nesprávné zadání může způsobit "
+                   "nefunkčnost celého programu !\r\rChcet přesto pokračovat ?");
+const QString kSuccess = QStringLiteral("Provedené změny byly úspěšně zapsány...");
+
+QString WriteFailure(const std::string& path)
+{
+    return QStringLiteral("Provedené změny se nepodařilo zapsat...\r\rChyba při zápisu do "
+                          "souboru \"") +
+           QString::fromStdString(path) + QStringLiteral("\"...");
+}
+
+// Bin is there already and Sekce is not, so the save both rewrites the program INI file and
+// leaves some of its keys alone (a write of an unchanged value replaces nothing).
+const std::string kProgramKeys = "Bin=1\r\n";
+const std::string kDatabaseIni = "[Datab\xE1ze]\r\nHost=old-host\r\nUser=old-user\r\n"
+                                 "Database=old\r\nMaxSegmentSQL=100000\r\n\r\n[Other]\r\nX=1\r\n";
+constexpr std::int32_t kKey = -7777;
+
+using Seen = QList<QPair<QString, QString>>;
+
+// The title and text of each box, and no box that got no answer.
+Seen SeenBoxes(const ModalDriver& driver)
+{
+    Seen seen;
+    for (const ModalDriver::Box& box : driver.Boxes()) {
+        if (!box.error.isEmpty())
+            qWarning("unexpected box \"%s\": %s", qPrintable(box.text), qPrintable(box.error));
+        seen.append({box.title, box.text});
+    }
+    return seen;
+}
+
+bool WaitForFile(const fs::path& path)
+{
+    QDeadlineTimer deadline(20000);
+    while (!fs::exists(path)) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+} // namespace
+
+class SaveFaultsTest : public QObject
+{
+    Q_OBJECT
+
+    struct Run
+    {
+        Seen boxes;
+        int counted = 0;
+        std::vector<std::string> operations;
+        std::vector<FileJournal::Commit> commits;
+    };
+
+    ProgramIniFixture files;
+    std::string oldProgramIni;
+    TempFolder records;
+    int runs = 0;
+
+    std::string ProgramIni() const { return files.ProgramIniPath(); }
+    std::string DatabaseIni() const { return files.Folder().File("DB.ini"); }
+    std::string PasswordFile() const { return files.Folder().File("DB.dat"); }
+
+    void PrepareFiles()
+    {
+        files.WriteProgramIni(kProgramKeys);
+        oldProgramIni = files.Snapshot().at(ProgramIni());
+        files.Folder().Write("DB.ini", kDatabaseIni);
+        files.Folder().Write("DB.dat", PasswordFileFormat::Encode(kKey, "old-secret"));
+    }
+
+    // Loads the form from the prepared files, types new values and saves with the at-th file
+    // operation of the save failing (none for 0).
+    Run Save(int at, platform::OsError error, const fs::path& record)
+    {
+        PrepareFiles();
+        Run run;
+        {
+            const std::string companion = DBSETUP_COMPANION " " + record.string();
+            TForm1 form(std::vector<std::string>{companion});
+            QSignalSpy finished(&form, &QDialog::finished);
+            form.Edit1->setText(QStringLiteral("new-host"));
+            form.Edit2->setText(QStringLiteral("nový"));
+            form.Edit3->setText(QStringLiteral("heslo"));
+            form.Edit4->setText(QStringLiteral("new"));
+            form.SpinEdit2->SetValue(300000);
+            form.show();
+            if (!QTest::qWaitForWindowActive(&form))
+                qFatal("the form did not become active");
+
+            FaultyFileSystem faulty(at, error);
+            FileJournal journal(faulty);
+            const platform::ScopedFileSystem scope(journal);
+            ModalDriver driver;
+            driver.Click(QStringLiteral("&Ano"));
+            for (int box = 0; box < 3; ++box)
+                driver.Click(QStringLiteral("&OK"));
+            QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+
+            run.boxes = SeenBoxes(driver);
+            run.counted = faulty.Counted();
+            run.operations = journal.Operations();
+            run.commits = journal.Commits();
+            if (finished.count() != 1)
+                qWarning("the form did not close");
+        }
+        SettingsLocation = {};
+        PasswordKey = 0;
+        return run;
+    }
+
+    // The number box that follows a failure: the system's error number, 0 for any other error.
+    static QPair<QString, QString> NumberBox(platform::OsError error)
+    {
+        return {QStringLiteral("Chyba"),
+                QString::number(error == FaultyFileSystem::kThrowBadAlloc ? 0 : error)};
+    }
+
+    // What the user must see when the at-th operation, on the file failing, fails.
+    Seen ExpectedBoxes(const std::string& failing, platform::OsError error) const
+    {
+        Seen boxes{{QStringLiteral("Varování"), kConfirmation}};
+        if (failing == PasswordFile()) {
+            boxes.append(NumberBox(error));
+            boxes.append({QStringLiteral("Chyba"), WriteFailure(failing)});
+        } else {
+            boxes.append({QStringLiteral("Chyba"), WriteFailure(failing)});
+            // An INI write that fails with an exception of its own has no system number.
+            if (error != FaultyFileSystem::kThrowBadAlloc)
+                boxes.append(NumberBox(error));
+        }
+        return boxes;
+    }
+
+    // What each file must hold after the at-th operation failed, given the commits of a save
+    // without failures: an INI failure ends the save, so every file stays at its last commit
+    // before the failure; a password file failure ends only the password file's write.
+    std::map<std::string, std::string> ExpectedFiles(const Run& clean, std::size_t at,
+                                                     const std::string& failing) const
+    {
+        std::map<std::string, std::string> expected = {
+            {ProgramIni(), oldProgramIni},
+            {DatabaseIni(), kDatabaseIni},
+            {PasswordFile(), PasswordFileFormat::Encode(kKey, "old-secret")}};
+        for (const FileJournal::Commit& commit : clean.commits) {
+            const bool before = commit.operation + 1 < at;
+            if (before || (failing == PasswordFile() && commit.path != PasswordFile()))
+                expected[commit.path] = commit.content;
+        }
+        return expected;
+    }
+
+    void CheckFilesAndFolders(const std::map<std::string, std::string>& expected)
+    {
+        const auto snapshot = files.Snapshot();
+        for (const auto& [path, content] : expected)
+            QVERIFY2(snapshot.at(path) == content, path.c_str());
+        QCOMPARE(snapshot.size(), expected.size());
+        // The program INI file's folder holds the test program: look for our temporary names.
+        const fs::path programIni = ProgramIni();
+        for (const auto& entry : fs::directory_iterator(programIni.parent_path()))
+            QVERIFY2(!entry.path().filename().string().starts_with(
+                         "." + programIni.filename().string()),
+                     entry.path().c_str());
+    }
+
+private slots:
+    void initTestCase() { InstallFormFontSubstitutes(); }
+
+    void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void everyFailingOperation_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::newRow("the system refuses") << EIO;
+        QTest::newRow("out of memory") << FaultyFileSystem::kThrowBadAlloc;
+    }
+
+    void everyFailingOperation()
+    {
+        QFETCH(int, error);
+        const fs::path cleanRecord = records.Path() / std::to_string(++runs);
+        const Run clean = Save(0, error, cleanRecord);
+        QCOMPARE(clean.boxes, (Seen{{QStringLiteral("Varování"), kConfirmation},
+                                    {QStringLiteral("Informace"), kSuccess}}));
+        QVERIFY(WaitForFile(cleanRecord));
+        const std::size_t operations = clean.operations.size();
+        QCOMPARE(static_cast<std::size_t>(clean.counted), operations);
+
+        for (std::size_t at = 1;; ++at) {
+            const fs::path record = records.Path() / std::to_string(++runs);
+            const Run run = Save(static_cast<int>(at), error, record);
+            const QByteArray where = "operation " + QByteArray::number(static_cast<qulonglong>(at));
+            QVERIFY2(WaitForFile(record), ("the companion was not started after " + where).constData());
+            if (static_cast<std::size_t>(run.counted) < at) {
+                // Nothing failed: the whole save went through.
+                QCOMPARE(at, operations + 1);
+                QCOMPARE(run.boxes, clean.boxes);
+                CheckFilesAndFolders(ExpectedFiles(clean, at, {}));
+                break;
+            }
+            const std::string& failing = clean.operations.at(at - 1);
+            const QByteArray context = where + " failing on " + QByteArray::fromStdString(failing);
+            QVERIFY2(run.boxes == ExpectedBoxes(failing, error), context.constData());
+            CheckFilesAndFolders(ExpectedFiles(clean, at, failing));
+            if (QTest::currentTestFailed())
+                QFAIL(context.constData());
+        }
+    }
+};
+
+QTEST_MAIN(SaveFaultsTest)
+#include "SaveFaultsTest.moc"

@@ -1,0 +1,307 @@
+// A save killed at a random moment (SIGKILL, as a crash or a power cut would stop it) must leave
+// every file readable, each value either the old or the new one. The save runs in a child
+// process of this test: dbsetup has no way to save without a user, so the child builds the form,
+// fills it, clicks OK and has its boxes answered, with the real file system underneath.
+
+#include "messages/FormFont.h"
+#include "settings/IniFile.h"
+#include "settings/PasswordFileFormat.h"
+#include "settings/ProgramIniFixture.h"
+#include "settings/SettingsLocation.h"
+#include "settings/SpinEdit.h"
+#include "settings/TForm1.h"
+#include "support/ModalDriver.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kKills = 30;
+constexpr std::int32_t kKey = 4711;
+
+struct Values
+{
+    std::string host, user, database, maxSegment, minZip, password;
+};
+const Values kOld{"old-host", "old-user", "old", "100000", "200000", "old-secret"};
+const Values kNew{"new-host", "new-user", "new", "300000", "400000", "new-secret"};
+
+// Other sections around ours, so that each write of the database INI file has a realistic
+// amount of bytes to carry over.
+std::string DatabaseIni()
+{
+    std::string content = "[Datab\xE1ze]\r\nHost=" + kOld.host + "\r\nUser=" + kOld.user +
+                          "\r\nDatabase=" + kOld.database + "\r\nMaxSegmentSQL=" +
+                          kOld.maxSegment + "\r\nMinZip=" + kOld.minZip + "\r\n";
+    for (int section = 0; section < 2000; ++section)
+        content += "\r\n[Modul " + std::to_string(section) + "]\r\nCesta=C:\\Data\\" +
+                   std::to_string(section) + "\r\n";
+    return content;
+}
+
+// Passes every file operation to the system's file system and tells the parent, through a pipe,
+// when the save touches its first file; after the last commit it can tell how long the writes
+// took.
+class SignallingFileSystem final : public platform::FileSystem
+{
+public:
+    explicit SignallingFileSystem(int pipe) : pipe_(pipe) {}
+
+    Clock::duration WritingTime() const { return lastCommit_ - start_; }
+
+    platform::PathKind Probe(const std::string& path) override
+    {
+        return platform::SystemFiles().Probe(path);
+    }
+
+    platform::OsError OpenInput(const std::string& path,
+                                std::unique_ptr<platform::InputFile>& file) override
+    {
+        Started();
+        return platform::SystemFiles().OpenInput(path, file);
+    }
+
+    platform::OsError OpenReplacement(const std::string& path,
+                                      std::unique_ptr<platform::ReplacementFile>& file) override
+    {
+        Started();
+        std::unique_ptr<platform::ReplacementFile> inner;
+        if (platform::OsError error = platform::SystemFiles().OpenReplacement(path, inner))
+            return error;
+        file = std::make_unique<TimedReplacement>(*this, std::move(inner));
+        return platform::kNoError;
+    }
+
+private:
+    class TimedReplacement final : public platform::ReplacementFile
+    {
+    public:
+        TimedReplacement(SignallingFileSystem& owner, std::unique_ptr<ReplacementFile> inner)
+            : owner_(owner), inner_(std::move(inner))
+        {
+        }
+        platform::OsError Write(std::span<const std::byte> data) override
+        {
+            return inner_->Write(data);
+        }
+        platform::OsError Commit() override
+        {
+            const platform::OsError error = inner_->Commit();
+            owner_.lastCommit_ = Clock::now();
+            return error;
+        }
+
+    private:
+        SignallingFileSystem& owner_;
+        std::unique_ptr<ReplacementFile> inner_;
+    };
+
+    void Started()
+    {
+        if (started_)
+            return;
+        started_ = true;
+        start_ = Clock::now();
+        [[maybe_unused]] const ssize_t written = ::write(pipe_, "s", 1);
+    }
+
+    int pipe_;
+    bool started_ = false;
+    Clock::time_point start_;
+    Clock::time_point lastCommit_;
+};
+
+// The child: saves kNew over the files and writes how long its writes took, in microseconds,
+// into the pipe after the start signal. Never returns.
+[[noreturn]] void SaveInChild(int pipe)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "dbsetup";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    InstallFormFontSubstitutes();
+    TForm1 form(std::vector<std::string>{});
+    form.Edit1->setText(QString::fromStdString(kNew.host));
+    form.Edit2->setText(QString::fromStdString(kNew.user));
+    form.Edit3->setText(QString::fromStdString(kNew.password));
+    form.Edit4->setText(QString::fromStdString(kNew.database));
+    form.SpinEdit1->SetValue(std::stoi(kNew.maxSegment));
+    form.SpinEdit2->SetValue(std::stoi(kNew.minZip));
+    form.show();
+    if (!QTest::qWaitForWindowActive(&form))
+        ::_exit(2);
+
+    SignallingFileSystem files(pipe);
+    const platform::ScopedFileSystem scope(files);
+    ModalDriver driver;
+    driver.Click(QStringLiteral("&Ano"));
+    driver.Click(QStringLiteral("&OK"));
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    const bool answered = driver.Boxes().size() == 2 && driver.Pending() == 0;
+    const std::string micros = std::to_string(
+        std::chrono::duration_cast<std::chrono::microseconds>(files.WritingTime()).count());
+    [[maybe_unused]] const ssize_t written = ::write(pipe, micros.data(), micros.size());
+    // Straight out: no destructors, exit handlers or leak checks of the parent's copies.
+    ::_exit(answered ? 0 : 1);
+}
+
+class SaveKillTest : public ::testing::Test
+{
+protected:
+    ProgramIniFixture files;
+
+    // The unfinished replacements a killed save left behind, beside any of the three files.
+    std::vector<fs::path> Leftovers() const
+    {
+        const fs::path programIni = files.ProgramIniPath();
+        std::vector<fs::path> leftovers;
+        for (const fs::path& folder : {files.Folder().Path(), programIni.parent_path()})
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with(".DB.") || name.starts_with("." + programIni.filename().string()))
+                    leftovers.push_back(entry.path());
+            }
+        return leftovers;
+    }
+
+    void PrepareFiles()
+    {
+        for (const fs::path& leftover : Leftovers())
+            fs::remove(leftover);
+        files.WriteProgramIni("Bin=1\r\n");
+        files.Folder().Write("DB.ini", DatabaseIni());
+        files.Folder().Write("DB.dat", PasswordFileFormat::Encode(kKey, kOld.password));
+    }
+
+    struct Child
+    {
+        pid_t pid;
+        int pipe;
+    };
+
+    // Starts a child that saves, and returns once it has begun with the files.
+    static Child StartSave()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            throw std::runtime_error("pipe");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            SaveInChild(fds[1]);
+        }
+        ::close(fds[1]);
+        pollfd ready{fds[0], POLLIN, 0};
+        char signal = 0;
+        if (::poll(&ready, 1, 60000) != 1 || ::read(fds[0], &signal, 1) != 1)
+            ADD_FAILURE() << "the child never began to save";
+        return {pid, fds[0]};
+    }
+
+    // Waits for the child; its exit status, or -signal when it was killed.
+    static int Finish(const Child& child, std::string* output = nullptr)
+    {
+        int status = 0;
+        ::waitpid(child.pid, &status, 0);
+        char buffer[64];
+        ssize_t count;
+        while ((count = ::read(child.pipe, buffer, sizeof buffer)) > 0)
+            if (output)
+                output->append(buffer, static_cast<std::size_t>(count));
+        ::close(child.pipe);
+        return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    }
+
+    // Each value is the old or the new one; true when it is the new one.
+    static bool OldOrNew(const std::string& value, const std::string& oldValue,
+                         const std::string& newValue, const char* what)
+    {
+        EXPECT_TRUE(value == oldValue || value == newValue) << what << ": " << value;
+        return value == newValue;
+    }
+
+    // Checks every file; returns how many of the values are new.
+    int CheckFiles()
+    {
+        using namespace SettingsKeys;
+        const IniFile programIni(files.ProgramIniPath());
+        int fresh = 0;
+        fresh += OldOrNew(programIni.ReadText(kIniSection, kSekce, ""), "", kDefaultSectionName,
+                          "Sekce");
+        fresh += OldOrNew(programIni.ReadText(kIniSection, kComputerNameInSection, ""), "", "0",
+                          "computer name switch");
+        EXPECT_EQ(programIni.ReadText(kIniSection, kBin, ""), "1");
+        EXPECT_EQ(programIni.ReadText(kIniSection, kAdresa, ""), files.Folder().File("DB.ini"));
+
+        const IniFile database(files.Folder().File("DB.ini"));
+        const std::string section = kDefaultSectionName;
+        fresh += OldOrNew(database.ReadText(section, kHost, ""), kOld.host, kNew.host, "Host");
+        fresh += OldOrNew(database.ReadText(section, kUser, ""), kOld.user, kNew.user, "User");
+        fresh += OldOrNew(database.ReadText(section, kDatabase, ""), kOld.database,
+                          kNew.database, "Database");
+        fresh += OldOrNew(database.ReadText(section, kMaxSegmentSQL, ""), kOld.maxSegment,
+                          kNew.maxSegment, "MaxSegmentSQL");
+        fresh += OldOrNew(database.ReadText(section, kMinZip, ""), kOld.minZip, kNew.minZip,
+                          "MinZip");
+        EXPECT_EQ(database.ReadText("Modul 1999", "Cesta", ""), "C:\\Data\\1999");
+
+        const PasswordFileFormat::ReadResult password =
+            PasswordFileFormat::Read(files.Folder().File("DB.dat"));
+        EXPECT_FALSE(password.failure.has_value());
+        EXPECT_EQ(password.key, kKey);
+        fresh += OldOrNew(password.password, kOld.password, kNew.password, "password");
+        return fresh;
+    }
+};
+
+TEST_F(SaveKillTest, EveryFileStaysWholeWhenASaveIsKilled)
+{
+    constexpr int kValues = 8;
+    // One save to the end, to learn how long the writes take.
+    PrepareFiles();
+    std::string output;
+    ASSERT_EQ(Finish(StartSave(), &output), 0) << "the save without a kill failed";
+    ASSERT_EQ(CheckFiles(), kValues);
+    const auto writingTime = std::chrono::microseconds(std::stoll(output));
+
+    std::mt19937 random(std::random_device{}());
+    // Slightly past the end of the writes, so that some kills find the save done.
+    std::uniform_int_distribution<long long> delay(0, writingTime.count() * 11 / 10);
+    int midSave = 0;
+    int leftovers = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        PrepareFiles();
+        const Child child = StartSave();
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child.pid, SIGKILL);
+        Finish(child);
+        const int fresh = CheckFiles();
+        midSave += fresh > 0 && fresh < kValues;
+        // A killed save may leave its unfinished replacement behind, under a hidden name.
+        leftovers += static_cast<int>(Leftovers().size());
+        if (HasFailure())
+            FAIL() << "after kill " << kill;
+    }
+    std::printf("writes took %lld us; %d of %d kills came in the middle of the save; %d "
+                "unfinished replacements were left behind\n",
+                static_cast<long long>(writingTime.count()), midSave, kKills, leftovers);
+}
+
+} // namespace

@@ -48,7 +48,8 @@ void CheckDecoding(const std::uint8_t* bytes, std::size_t size)
     Require(result.key == static_cast<std::int32_t>(key));
     Require(result.password.size() == std::min(count, present));
     Require(files.furthestRead <= 2 * kWord + kWord * count);
-    Require(result.failure == (present < count ? std::optional(platform::kEndOfFile) : std::nullopt));
+    Require(result.failure ==
+            (present < count ? std::optional(platform::kEndOfFile) : std::nullopt));
 }
 
 void CheckRoundTrip(const std::uint8_t* bytes, std::size_t size)

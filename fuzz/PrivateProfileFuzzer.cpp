@@ -33,7 +33,8 @@ std::string_view Trim(std::string_view text)
 // Names match after trimming, in any letter case of the code page.
 bool SameName(std::string_view a, std::string_view b)
 {
-    return CodePage1250::ToUpper(std::string(Trim(a))) == CodePage1250::ToUpper(std::string(Trim(b)));
+    return CodePage1250::ToUpper(std::string(Trim(a))) ==
+           CodePage1250::ToUpper(std::string(Trim(b)));
 }
 
 // What a read gives back for a written value: blanks around it trimmed, one pair of matching
@@ -89,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             files.files.contains(kPath) ? std::optional(files.files[kPath]) : std::nullopt;
         std::vector<std::optional<std::string>> readsBefore;
         for (const Name& other : names)
-            readsBefore.push_back(PrivateProfile::Read(before.value_or(""), other.section, other.key));
+            readsBefore.push_back(
+                PrivateProfile::Read(before.value_or(""), other.section, other.key));
 
         const platform::OsError error = engine.WriteString(kPath, name.section, name.key, value);
         if (!PrivateProfile::IsWritable(name.section, name.key, value)) {

@@ -25,6 +25,11 @@ OsError Win32Profile::WriteString(const std::string& path, std::string_view sect
     // The system would write these raw and break the file's structure.
     if (!PrivateProfile::IsWritable(section, key, value))
         return kInvalidParameter;
+    // A read-only file is refused as Windows refuses it, to administrators too, and as our
+    // engine refuses it even for an unchanged value; Wine run as root would write it.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return ERROR_ACCESS_DENIED;
     if (WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
                                    std::string(value).c_str(), path.c_str()) != 0)
         return kNoError;

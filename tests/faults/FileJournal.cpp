@@ -95,6 +95,7 @@ OsError FileJournal::OpenReplacement(const std::string& path,
 void FileJournal::NoteCommit(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    commits_.push_back({operations_.size() - 1, path,
+    commits_.push_back({operations_.size() - 1,
+                        path,
                         {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}});
 }

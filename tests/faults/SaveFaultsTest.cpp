@@ -192,9 +192,9 @@ class SaveFaultsTest : public QObject
         // The program INI file's folder holds the test program: look for our temporary names.
         const fs::path programIni = ProgramIni();
         for (const auto& entry : fs::directory_iterator(programIni.parent_path()))
-            QVERIFY2(!entry.path().filename().string().starts_with(
-                         "." + programIni.filename().string()),
-                     entry.path().c_str());
+            QVERIFY2(
+                !entry.path().filename().string().starts_with("." + programIni.filename().string()),
+                entry.path().c_str());
     }
 
 private slots:
@@ -218,13 +218,15 @@ private slots:
                                     {QStringLiteral("Informace"), kSuccess}}));
         QVERIFY(WaitForFile(cleanRecord));
         const std::size_t operations = clean.operations.size();
+        qInfo("%zu file operations in a save", operations);
         QCOMPARE(static_cast<std::size_t>(clean.counted), operations);
 
         for (std::size_t at = 1;; ++at) {
             const fs::path record = records.Path() / std::to_string(++runs);
             const Run run = Save(static_cast<int>(at), error, record);
             const QByteArray where = "operation " + QByteArray::number(static_cast<qulonglong>(at));
-            QVERIFY2(WaitForFile(record), ("the companion was not started after " + where).constData());
+            QVERIFY2(WaitForFile(record),
+                     ("the companion was not started after " + where).constData());
             if (static_cast<std::size_t>(run.counted) < at) {
                 // Nothing failed: the whole save went through.
                 QCOMPARE(at, operations + 1);

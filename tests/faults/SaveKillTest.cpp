@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <random>
-#include <set>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -47,8 +46,8 @@ const Values kNew{"new-host", "new-user", "new", "300000", "400000", "new-secret
 std::string DatabaseIni()
 {
     std::string content = "[Datab\xE1ze]\r\nHost=" + kOld.host + "\r\nUser=" + kOld.user +
-                          "\r\nDatabase=" + kOld.database + "\r\nMaxSegmentSQL=" +
-                          kOld.maxSegment + "\r\nMinZip=" + kOld.minZip + "\r\n";
+                          "\r\nDatabase=" + kOld.database + "\r\nMaxSegmentSQL=" + kOld.maxSegment +
+                          "\r\nMinZip=" + kOld.minZip + "\r\n";
     for (int section = 0; section < 2000; ++section)
         content += "\r\n[Modul " + std::to_string(section) + "]\r\nCesta=C:\\Data\\" +
                    std::to_string(section) + "\r\n";
@@ -175,16 +174,24 @@ protected:
         for (const fs::path& folder : {files.Folder().Path(), programIni.parent_path()})
             for (const auto& entry : fs::directory_iterator(folder)) {
                 const std::string name = entry.path().filename().string();
-                if (name.starts_with(".DB.") || name.starts_with("." + programIni.filename().string()))
+                if (name.starts_with(".DB.") ||
+                    name.starts_with("." + programIni.filename().string()))
                     leftovers.push_back(entry.path());
             }
         return leftovers;
     }
 
-    void PrepareFiles()
+    void RemoveLeftovers() const
     {
         for (const fs::path& leftover : Leftovers())
             fs::remove(leftover);
+    }
+
+    void TearDown() override { RemoveLeftovers(); }
+
+    void PrepareFiles()
+    {
+        RemoveLeftovers();
         files.WriteProgramIni("Bin=1\r\n");
         files.Folder().Write("DB.ini", DatabaseIni());
         files.Folder().Write("DB.dat", PasswordFileFormat::Encode(kKey, kOld.password));
@@ -254,12 +261,12 @@ protected:
         const std::string section = kDefaultSectionName;
         fresh += OldOrNew(database.ReadText(section, kHost, ""), kOld.host, kNew.host, "Host");
         fresh += OldOrNew(database.ReadText(section, kUser, ""), kOld.user, kNew.user, "User");
-        fresh += OldOrNew(database.ReadText(section, kDatabase, ""), kOld.database,
-                          kNew.database, "Database");
+        fresh += OldOrNew(database.ReadText(section, kDatabase, ""), kOld.database, kNew.database,
+                          "Database");
         fresh += OldOrNew(database.ReadText(section, kMaxSegmentSQL, ""), kOld.maxSegment,
                           kNew.maxSegment, "MaxSegmentSQL");
-        fresh += OldOrNew(database.ReadText(section, kMinZip, ""), kOld.minZip, kNew.minZip,
-                          "MinZip");
+        fresh +=
+            OldOrNew(database.ReadText(section, kMinZip, ""), kOld.minZip, kNew.minZip, "MinZip");
         EXPECT_EQ(database.ReadText("Modul 1999", "Cesta", ""), "C:\\Data\\1999");
 
         const PasswordFileFormat::ReadResult password =

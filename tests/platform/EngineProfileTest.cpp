@@ -1,4 +1,5 @@
 #include "IniConformance.h"
+#include "files/FileTestSupport.h"
 #include "platform/ProfileBackend.h"
 #include "settings/IniFile.h"
 #include "support/FaultyFileSystem.h"
@@ -45,9 +46,9 @@ TEST(EngineProfile, RefusesStructureBreakingWritesWithoutTouchingTheFile)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.section + " / " + row.key);
         EXPECT_EQ(profile.WriteString(folder.File("existing.ini"), row.section, row.key, row.value),
-                  EINVAL);
+                  platform::kInvalidParameter);
         EXPECT_EQ(profile.WriteString(folder.File("new.ini"), row.section, row.key, row.value),
-                  EINVAL);
+                  platform::kInvalidParameter);
     }
     EXPECT_EQ(folder.Read("existing.ini"), kOriginal);
     EXPECT_FALSE(folder.Exists("new.ini"));
@@ -67,7 +68,7 @@ TEST(EngineProfile, RefusedWritesRaiseAndKeepWhatWasWrittenBefore)
         FAIL() << "a read-only file was written";
     } catch (const IniWriteError& error) {
         EXPECT_EQ(error.Path(), ini.Path());
-        EXPECT_EQ(error.OsError(), EACCES);
+        EXPECT_EQ(error.OsError(), kAccessDenied);
     }
     EXPECT_EQ(folder.Read("settings.ini"), written);
     EXPECT_EQ(ini.ReadText("S", "first", ""), "1");
@@ -117,7 +118,7 @@ TEST(EngineProfile, WritingTheSameValueReplacesNothingYetIsRefusedForAReadOnlyFi
         EXPECT_EQ(files.Counted(), 0);
     }
     folder.MakeReadOnly("settings.ini");
-    EXPECT_EQ(profile.WriteString(path, "S", "kept", "1"), EACCES);
+    EXPECT_EQ(profile.WriteString(path, "S", "kept", "1"), kAccessDenied);
     EXPECT_EQ(folder.Read("settings.ini"), kOriginal);
     const std::filesystem::directory_iterator entries(folder.Path());
     EXPECT_EQ(std::distance(begin(entries), end(entries)), 1);

@@ -34,9 +34,10 @@ struct IniCase
     std::vector<IniOperation> operations;
     // The file's bytes after the last operation; nullopt: not compared.
     std::optional<std::string> after;
-    // Where the Windows functions as the tests can run them are known to answer otherwise; such
-    // a case is skipped against them, with this note.
-    std::string knownDifference;
+    // Where Wine, under which the Windows functions are tested on Linux, reads otherwise than
+    // Windows: what each does. The case holds what Windows does, as the companion reads the files
+    // there; it is skipped against the Windows functions when they run under Wine.
+    std::string wineDiffers;
 };
 
 namespace IniCases {
@@ -116,6 +117,12 @@ inline const std::vector<IniCase>& All()
           IniRead{"S", "after", "", "z"}},
          {},
          {}},
+        {"SemicolonLineHoldsNoKeyAtAll",
+         "[S]\r\n;key=x\r\n",
+         {IniRead{"S", ";key", "dflt", "dflt"}},
+         {},
+         "Windows: the line is a comment; Wine: a key named \";key\". No name dbsetup reads or "
+         "writes starts with ';'"},
         {"SectionHeaders",
          "[ Name1 ]\r\na=1\r\n  [Name2]\r\nb=2\r\n[Name3] ; text\r\nc=3\r\n[In]ner]\r\nd=4\r\n"
          "[NoClose\r\ne=5\r\n",
@@ -128,7 +135,7 @@ inline const std::vector<IniCase>& All()
          "[S]\r\na=1\r\n[]\r\nb=2\r\n",
          {IniRead{"S", "b", "", "2"}},
          {},
-         "the Win32 reimplementation the tests run under takes [] for a section named \"\""},
+         "Windows: [] is no header, so b stays in [S]; Wine: [] opens a section named \"\""},
         {"FirstOfDuplicateKeysAndSectionsWins",
          "[S]\r\nk=first\r\nk=second\r\n[T]\r\nt=1\r\n[s]\r\nk=third\r\nonly=second section\r\n",
          {IniRead{"S", "k", "", "first"}, IniRead{"S", "only", "dflt", "dflt"}},
@@ -158,8 +165,8 @@ inline const std::vector<IniCase>& All()
          "\xEF\xBB\xBF[S]\r\nk=1\r\n",
          {IniRead{"S", "k", "dflt", "dflt"}, IniWrite{"S", "k", "2"}, IniRead{"S", "k", "", "2"}},
          "\xEF\xBB\xBF[S]\r\nk=1\r\n[S]\r\nk=2\r\n",
-         "Windows does not recognise the mark; the Win32 reimplementation the tests run under "
-         "does"},
+         "Windows: the mark belongs to the first line, which is then no header; Wine: the mark is "
+         "skipped"},
         {"NamesMatchRegardlessOfAsciiCase",
          "[Ini]\r\nAdresa=DB2.ini\r\n",
          {IniRead{"INI", "ADRESA", "", "DB2.ini"}, IniRead{"ini", "adresa", "", "DB2.ini"}},
@@ -170,7 +177,8 @@ inline const std::vector<IniCase>& All()
          {IniRead{kDatabaseUpper, kComputerNameKeyUpper, "", "1"},
           IniWrite{kDatabaseUpper, "host", "h"}, IniRead{kDatabase, "HOST", "", "h"}},
          "[" + kDatabase + "]\r\n" + kComputerNameKey + "=1\r\nhost=h\r\n",
-         "the Win32 reimplementation the tests run under folds ASCII letters only"},
+         "Windows: every letter of the code page matches regardless of case; Wine: ASCII letters "
+         "only"},
 
         // Writing.
         {"NewFile",
@@ -195,7 +203,8 @@ inline const std::vector<IniCase>& All()
          {}},
         {"NewKeyFollowsTheLastNonBlankLineOfItsSection",
          "[A]\r\nx=1\r\n; end of A\r\n\r\n[B]\r\ny=2\r\n",
-         {IniWrite{"A", "k", "v"}, IniRead{"A", "k", "", "v"}, IniRead{"B", "k", "dflt", "dflt"}},
+         {IniWrite{"A", "k", "v"}, IniRead{"A", "k", "", "v"}, IniRead{"B", "k", "dflt", "dflt"},
+          IniRead{"A", "x", "", "1"}, IniRead{"B", "y", "", "2"}},
          "[A]\r\nx=1\r\n; end of A\r\nk=v\r\n\r\n[B]\r\ny=2\r\n",
          {}},
         {"NewKeyInASectionOfBlankLinesFollowsItsHeader",

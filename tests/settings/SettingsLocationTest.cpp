@@ -1,6 +1,7 @@
 #include "settings/SettingsLocation.h"
 
 #include "common/CommonUtils.h"
+#include "platform/Platform.h"
 #include "settings/IniFile.h"
 #include "support/TempFolder.h"
 
@@ -45,10 +46,12 @@ TEST_F(SettingsLocationTest, BareNamesLieNextToTheProgramAndPathsAreTakenAsTheyA
         std::string value;
         std::string expectedPath;
     };
+    const std::string relative = std::string("data") + platform::DirectorySeparator() + "DB.ini";
+    const std::string absolute = folder.File("elsewhere/DB.ini");
     const Case cases[] = {
         {"DB2.ini", folder.File("DB2.ini")},
-        {"data/DB.ini", "data/DB.ini"},
-        {"/srv/app/DB.ini", "/srv/app/DB.ini"},
+        {relative, relative},
+        {absolute, absolute},
         {"", folder.File("DB.ini")},
     };
     for (const Case& c : cases) {

@@ -11,7 +11,8 @@ TempFolder::TempFolder()
 {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = fs::temp_directory_path() / ("dbsetup-test-" + std::to_string(random()));
+        fs::path candidate =
+            fs::temp_directory_path() / ("dbsetup-test-" + std::to_string(random()));
         if (fs::create_directory(candidate)) {
             path_ = candidate;
             return;
@@ -24,12 +25,17 @@ TempFolder::~TempFolder()
 {
     std::error_code ignored;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    // Windows deletes no read-only file. A link is left alone: it may lead out of the folder.
+    for (auto entry = fs::recursive_directory_iterator(path_, ignored);
+         entry != fs::recursive_directory_iterator(); entry.increment(ignored))
+        if (!entry->is_symlink(ignored))
+            fs::permissions(entry->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
     fs::remove_all(path_, ignored);
 }
 
 std::string TempFolder::File(std::string_view name) const
 {
-    return (path_ / fs::path(name)).string();
+    return (path_ / fs::path(name)).make_preferred().string();
 }
 
 void TempFolder::Write(std::string_view name, std::string_view bytes) const

@@ -14,7 +14,8 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    // The path of name inside the folder, as the core's texts hold it.
+    // The path of name inside the folder, as the core's texts hold it: with the system's own
+    // separator, so "sub/x" names the same file by a Windows path on Windows.
     std::string File(std::string_view name) const;
 
     void Write(std::string_view name, std::string_view bytes) const;

@@ -1,0 +1,84 @@
+// Runs two programs alternately, several times each, and compares their CPU time (user and
+// system) and peak memory (maximum resident set) as the kernel accounts them to each process.
+//
+//     bench_process_ratio <repetitions> <program> <yardstick>
+//
+// prints the median of each figure for both programs and the median of the ratios program /
+// yardstick taken run by run, so that a drift in the machine's load affects both sides of each
+// ratio alike. Each program runs once before the measured runs, so both start with warm caches.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Usage
+{
+    double cpuMs;
+    double peakKb;
+};
+
+Usage RunOnce(const char* program)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(program, program, static_cast<char*>(nullptr));
+        std::perror(program);
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench_process_ratio: %s failed\n", program);
+        std::exit(1);
+    }
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return {ms(usage.ru_utime) + ms(usage.ru_stime), static_cast<double>(usage.ru_maxrss)};
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 4 || std::atoi(argv[1]) < 1) {
+        std::fputs("usage: bench_process_ratio <repetitions> <program> <yardstick>\n", stderr);
+        return 2;
+    }
+    const int repetitions = std::atoi(argv[1]);
+    const char* programs[2] = {argv[2], argv[3]};
+    std::vector<double> cpu[2], peak[2], cpuRatio, peakRatio;
+    for (const char* program : programs)
+        RunOnce(program);
+    for (int run = 0; run < repetitions; ++run) {
+        for (int which = 0; which < 2; ++which) {
+            const Usage usage = RunOnce(programs[which]);
+            cpu[which].push_back(usage.cpuMs);
+            peak[which].push_back(usage.peakKb);
+        }
+        cpuRatio.push_back(cpu[0].back() / cpu[1].back());
+        peakRatio.push_back(peak[0].back() / peak[1].back());
+    }
+    for (int which = 0; which < 2; ++which)
+        std::printf("%-12s CPU %7.1f ms   peak memory %8.0f kB   (median of %d)\n",
+                    which == 0 ? "program" : "yardstick", Median(cpu[which]), Median(peak[which]),
+                    repetitions);
+    std::printf("ratio        CPU %7.3f      peak memory %8.3f\n", Median(cpuRatio),
+                Median(peakRatio));
+    return 0;
+}

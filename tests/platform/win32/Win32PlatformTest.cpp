@@ -1,0 +1,206 @@
+#include "common/CommonUtils.h"
+#include "platform/CodePage1250.h"
+#include "platform/Platform.h"
+#include "support/TempFolder.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <windows.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Arguments = std::vector<std::string>;
+
+// The build hands over its paths in its own form; the command lines here need Windows paths.
+const std::string kCompanion = fs::absolute(DBSETUP_COMPANION).string();
+const std::string kRecorder = fs::absolute(DBSETUP_PLATFORM_RECORDER).string();
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A copy of the companion at name inside the folder, its directories created; its Windows path.
+std::string CopyOfCompanion(const TempFolder& folder, const std::string& name)
+{
+    const std::string copy = folder.File(name);
+    fs::create_directories(fs::path(copy).parent_path());
+    EXPECT_TRUE(CopyFileA(kCompanion.c_str(), copy.c_str(), TRUE)) << copy;
+    return copy;
+}
+
+// What the recording companion wrote about how it was started.
+struct Record
+{
+    std::string workingDirectory;
+    Arguments arguments;
+};
+
+// The companion renames its record into place, so once the file is there it is whole.
+std::optional<Record> WaitForRecord(const TempFolder& folder)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!folder.Exists("record.txt")) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(10ms);
+    }
+    const std::vector<std::string> lines = Lines(folder.Read("record.txt"));
+    if (lines.size() < 4)
+        return std::nullopt;
+    // Its copy and its working directory lie in the folder, which Windows removes only once the
+    // companion has ended. Line 2 is its process id; lines 3 and 4 tell nothing on Windows.
+    if (const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, std::stoul(lines[1]))) {
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+    }
+    return Record{lines[0], Arguments(lines.begin() + 4, lines.end())};
+}
+
+class Win32RunDetached : public testing::Test
+{
+protected:
+    TempFolder folder;
+    const std::string record = folder.File("record.txt");
+};
+
+TEST_F(Win32RunDetached, StartsTheProgramInItsDirectoryWithItsArguments)
+{
+    const std::string companion = CopyOfCompanion(folder, "apps\\companion.exe");
+    // \xE8 is the code page's c with caron.
+    ASSERT_TRUE(
+        CommonUtils::RunDetached(companion + ' ' + record + " plain \"two words\" \xE8 \"\""));
+
+    const auto started = WaitForRecord(folder);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(fs::equivalent(started->workingDirectory, folder.Path() / "apps"))
+        << started->workingDirectory;
+    EXPECT_EQ(started->arguments, (Arguments{"plain", "two words", "\xE8", ""}));
+}
+
+TEST_F(Win32RunDetached, QuotedProgramPathWithASpaceStartsInItsDirectory)
+{
+    const std::string companion = CopyOfCompanion(folder, "my apps\\companion.exe");
+    ASSERT_TRUE(CommonUtils::RunDetached('"' + companion + "\" " + record));
+
+    const auto started = WaitForRecord(folder);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(fs::equivalent(started->workingDirectory, folder.Path() / "my apps"))
+        << started->workingDirectory;
+    EXPECT_TRUE(started->arguments.empty());
+}
+
+// "tool.exe -x": Windows finds the program on the search path, and it starts in our directory.
+TEST_F(Win32RunDetached, ProgramWithoutADirectoryStartsInOurDirectory)
+{
+    CopyOfCompanion(folder, "bin\\companion.exe");
+    fs::create_directory(folder.Path() / "work");
+    char searchPath[32768] = {};
+    const bool hadSearchPath = GetEnvironmentVariableA("PATH", searchPath, sizeof searchPath) != 0;
+    const fs::path ours = fs::current_path();
+    SetEnvironmentVariableA("PATH", folder.File("bin").c_str());
+    fs::current_path(folder.Path() / "work");
+
+    const bool launched = CommonUtils::RunDetached("companion.exe " + record);
+    fs::current_path(ours);
+    SetEnvironmentVariableA("PATH", hadSearchPath ? searchPath : nullptr);
+
+    ASSERT_TRUE(launched);
+    const auto started = WaitForRecord(folder);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(fs::equivalent(started->workingDirectory, folder.Path() / "work"))
+        << started->workingDirectory;
+}
+
+TEST_F(Win32RunDetached, ReportsWhatCannotBeStarted)
+{
+    folder.Write("plain.txt", "not a program");
+    const std::string companion = CopyOfCompanion(folder, "companion.exe");
+    const std::string commandLines[] = {
+        "",
+        "    ",
+        "\t",
+        folder.File("missing.exe") + ' ' + record,
+        folder.File("plain.txt") + ' ' + record,
+        folder.Path().string() + ' ' + record,
+        "\"\" " + record,
+    };
+    for (const std::string& commandLine : commandLines)
+        EXPECT_FALSE(CommonUtils::RunDetached(commandLine)) << '"' << commandLine << '"';
+    // Windows refuses to start a process in a directory that is missing, a file or the empty
+    // text; the last is why a program part without a directory passes none.
+    for (const std::string& directory :
+         {folder.File("missing"), folder.File("plain.txt"), std::string()})
+        EXPECT_FALSE(platform::StartDetached(companion + ' ' + record, directory))
+            << '"' << directory << '"';
+
+    EXPECT_FALSE(folder.Exists("record.txt"));
+}
+
+TEST(Win32Platform, UpperCaseFollowsTheCodePageTable)
+{
+    ASSERT_EQ(GetACP(), 1250u) << "the tests run under a Czech locale, LANG=cs_CZ.UTF-8";
+    for (int value = 0; value < 256; ++value) {
+        const std::string byte(1, static_cast<char>(value));
+        EXPECT_EQ(platform::UpperCase(byte), CodePage1250::ToUpper(byte))
+            << "byte " << std::hex << value;
+    }
+}
+
+// The recorder, started from a folder whose name needs the code page, with the given text after
+// its own quoted path: what it recorded, or why there is nothing.
+std::vector<std::string> RecorderLines(const std::string& directory, const std::string& arguments)
+{
+    std::string commandLine = '"' + directory + "\\recorder.exe\"" + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.c_str(), &startup, &process))
+        return {"not started: " + std::to_string(GetLastError())};
+    const DWORD waited = WaitForSingleObject(process.hProcess, 30000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (waited != WAIT_OBJECT_0)
+        return {"did not end"};
+    std::ifstream in(directory + "\\platform.txt", std::ios::binary);
+    return Lines({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+}
+
+TEST(Win32Platform, ProgramDirAndArgumentsComeFromTheSystemInTheCodePage)
+{
+    TempFolder folder;
+    // "Databáze 1": a space and a letter of the code page.
+    const std::string directory = folder.Path().string() + "\\Datab\xE1ze 1";
+    ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileA(kRecorder.c_str(), (directory + "\\recorder.exe").c_str(), TRUE));
+
+    const std::pair<std::string, Arguments> cases[] = {
+        {"", {}},
+        {R"( "C:\Apps\tool.exe -x")", {R"(C:\Apps\tool.exe -x)"}},
+        // A backslash before a quote is an ordinary character, unlike in the runtime's argv.
+        {R"( "C:\My Apps\" x)", {R"(C:\My Apps\)", "x"}},
+        {" pre\"fix mid\"post \xE8\x9A \"\"", {"prefix midpost", "\xE8\x9A", ""}},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        SCOPED_TRACE(arguments);
+        const std::vector<std::string> lines = RecorderLines(directory, arguments);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), directory);
+        EXPECT_EQ(Arguments(lines.begin() + 1, lines.end()), expected);
+    }
+}
+
+} // namespace

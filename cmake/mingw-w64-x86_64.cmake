@@ -19,6 +19,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Everything linked in, winpthread included, so an .exe runs on its own without DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# ctest runs each Windows program through Wine.
-find_program(DBSETUP_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${DBSETUP_WINE})
+# ctest runs each Windows program through Wine, where there is one.
+find_program(DBSETUP_WINE wine)
+if(DBSETUP_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${DBSETUP_WINE})
+endif()

@@ -20,9 +20,9 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Wine takes its ANSI code page from the locale's name; the locale itself must exist so that
-# file names reach the disk as UTF-8.
-if ! locale -a | grep -qx 'cs_CZ\.utf8'; then
+# Wine takes its ANSI code page from the locale's name, but without the locale itself it cannot
+# put a file name outside ASCII on the disk.
+if ! grep -qx 'cs_CZ\.utf8' <<<"$(locale -a)"; then
     if [[ $(id -u) -ne 0 ]]; then
         echo "dbsetup: the cs_CZ.UTF-8 locale is missing; run as root to generate it" >&2
         exit 1

@@ -7,20 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=$1
 
-packages=(cmake ninja-build clang-14 libclang-rt-14-dev libfuzzer-14-dev)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
-        missing+=("$package")
-done
-if ((${#missing[@]})); then
-    if [[ $(id -u) -ne 0 ]]; then
-        echo "fuzz: these packages are missing; run as root to install them: ${missing[*]}" >&2
-        exit 1
-    fi
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+tools/ensure-packages.sh cmake ninja-build clang-14 libclang-rt-14-dev libfuzzer-14-dev
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

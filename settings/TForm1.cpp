@@ -6,6 +6,7 @@
 #include "platform/CodePage1250.h"
 #include "platform/PrivateProfile.h"
 #include "resources/Resources.h"
+#include "settings/GroupBox.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordFile.h"
 #include "settings/SettingsLocation.h"
@@ -130,7 +131,7 @@ void TForm1::CreateControls()
     setFixedSize(327, 310);
 
     // Created in tab order, so the focus runs Edit1 ... SpinEdit2, OK, Storno.
-    GroupBox1 = new QGroupBox(QStringLiteral(" Databáze: "), this);
+    GroupBox1 = new TGroupBox(QStringLiteral(" Databáze: "), this);
     GroupBox1->setFont(FormFont(true));
     GroupBox1->setGeometry(15, 16, 297, 129);
     Edit1 = MakeEdit(GroupBox1, {85, 20, 200, 21});

@@ -28,6 +28,10 @@ echo "== Start to dialog shown, against a bare Qt window ($repetitions runs each
 startup=$("$bin/bench_process_ratio" "$repetitions" "$bin/bench_startup_form" \
     "$bin/bench_startup_bare")
 echo "$startup"
+echo "== Start to dialog shown, against a Qt window with one line of text"
+startupText=$("$bin/bench_process_ratio" "$repetitions" "$bin/bench_startup_form" \
+    "$bin/bench_startup_text")
+echo "$startupText"
 
 echo
 echo "== File work (wall clock, median of 5 interleaved repetitions)"
@@ -39,4 +43,6 @@ echo
 echo "== Figures"
 awk '/^ratio/ { printf "Start to dialog shown / bare Qt window: CPU %s (target at most 1.10), " \
     "peak memory %s (target at most 1.15)\n", $3, $6 }' <<<"$startup"
+awk '/^ratio/ { printf "Start to dialog shown / Qt window with text: CPU %s, peak memory %s\n", \
+    $3, $6 }' <<<"$startupText"
 sed -n '/^INI write into/,$p' <<<"$files"

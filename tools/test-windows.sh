@@ -5,20 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64 locales)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
-        missing+=("$package")
-done
-if ((${#missing[@]})); then
-    if [[ $(id -u) -ne 0 ]]; then
-        echo "dbsetup: these packages are missing; run as root to install them: ${missing[*]}" >&2
-        exit 1
-    fi
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+tools/ensure-packages.sh cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64 locales
 
 # Wine takes its ANSI code page from the locale's name, but without the locale itself it cannot
 # put a file name outside ASCII on the disk.

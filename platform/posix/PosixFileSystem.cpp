@@ -68,6 +68,10 @@ public:
 
     OsError ReadToEnd(std::string& content) override
     {
+        // Growing the text chunk by chunk costs more than the reading itself on large files.
+        struct stat info = {};
+        if (::fstat(descriptor_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+            content.reserve(content.size() + static_cast<std::size_t>(info.st_size));
         std::array<char, 65536> chunk;
         for (;;) {
             const ssize_t count = ::read(descriptor_, chunk.data(), chunk.size());

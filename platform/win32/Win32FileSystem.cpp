@@ -48,6 +48,10 @@ public:
 
     OsError ReadToEnd(std::string& content) override
     {
+        // Growing the text chunk by chunk costs more than the reading itself on large files.
+        LARGE_INTEGER size = {};
+        if (::GetFileSizeEx(handle_, &size) && size.QuadPart > 0)
+            content.reserve(content.size() + static_cast<std::size_t>(size.QuadPart));
         std::array<char, 65536> chunk;
         for (;;) {
             DWORD count = 0;

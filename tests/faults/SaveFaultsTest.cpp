@@ -13,6 +13,7 @@
 #include "settings/TForm1.h"
 #include "support/FaultyFileSystem.h"
 #include "support/ModalDriver.h"
+#include "support/SaveMessages.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,17 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString kConfirmation =
-    QStringLiteral("Provedené změny jsou nevratné !!!\r\rJejich nesprávné zadání může způsobit "
-                   "nefunkčnost celého programu !\r\rChcet přesto pokračovat ?");
-const QString kSuccess = QStringLiteral("Provedené změny byly úspěšně zapsány...");
-
-QString WriteFailure(const std::string& path)
-{
-    return QStringLiteral("Provedené změny se nepodařilo zapsat...\r\rChyba při zápisu do "
-                          "souboru \"") +
-           QString::fromStdString(path) + QStringLiteral("\"...");
-}
+using namespace SaveMessages;
 
 // Bin is there already and Sekce is not, so the save both rewrites the program INI file and
 // leaves some of its keys alone (a write of an unchanged value replaces nothing).
@@ -45,20 +36,6 @@ const std::string kProgramKeys = "Bin=1\r\n";
 const std::string kDatabaseIni = "[Datab\xE1ze]\r\nHost=old-host\r\nUser=old-user\r\n"
                                  "Database=old\r\nMaxSegmentSQL=100000\r\n\r\n[Other]\r\nX=1\r\n";
 constexpr std::int32_t kKey = -7777;
-
-using Seen = QList<QPair<QString, QString>>;
-
-// The title and text of each box, and no box that got no answer.
-Seen SeenBoxes(const ModalDriver& driver)
-{
-    Seen seen;
-    for (const ModalDriver::Box& box : driver.Boxes()) {
-        if (!box.error.isEmpty())
-            qWarning("unexpected box \"%s\": %s", qPrintable(box.text), qPrintable(box.error));
-        seen.append({box.title, box.text});
-    }
-    return seen;
-}
 
 bool WaitForFile(const fs::path& path)
 {

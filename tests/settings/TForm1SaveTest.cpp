@@ -7,6 +7,7 @@
 #include "settings/SpinEdit.h"
 #include "settings/TForm1.h"
 #include "support/ModalDriver.h"
+#include "support/SaveMessages.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -19,18 +20,7 @@
 
 namespace {
 
-const QString kConfirmation =
-    QStringLiteral("Provedené změny jsou nevratné !!!\r\rJejich nesprávné zadání může způsobit "
-                   "nefunkčnost celého programu !\r\rChcet přesto pokračovat ?");
-const QString kBlankName = QStringLiteral("Nebyl zadán název databáze...");
-const QString kSuccess = QStringLiteral("Provedené změny byly úspěšně zapsány...");
-
-QString WriteFailure(const std::string& path)
-{
-    return QStringLiteral("Provedené změny se nepodařilo zapsat...\r\rChyba při zápisu do "
-                          "souboru \"") +
-           QString::fromStdString(path) + QStringLiteral("\"...");
-}
+using namespace SaveMessages;
 
 const std::string kComputerKey = "Jm\xE9no po\xE8\xEDta\xE8"
                                  "e v hlavi\xE8"
@@ -40,20 +30,6 @@ const std::string kStoredDatabaseIni = "; database of the companion\r\n"
                                        "Database=old\r\nMaxSegmentSQL=100000\r\nMinZip=200000\r\n"
                                        "\r\n[Other]\r\nHost=untouched\r\n";
 constexpr std::int32_t kStoredKey = -7777;
-
-// One box as the user saw it: its title and text.
-using Seen = QList<QPair<QString, QString>>;
-
-Seen SeenBoxes(const ModalDriver& driver)
-{
-    Seen seen;
-    for (const ModalDriver::Box& box : driver.Boxes()) {
-        if (!box.error.isEmpty())
-            qWarning("unexpected box \"%s\": %s", qPrintable(box.text), qPrintable(box.error));
-        seen.append({box.title, box.text});
-    }
-    return seen;
-}
 
 } // namespace
 

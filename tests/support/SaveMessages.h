@@ -1,0 +1,41 @@
+#pragma once
+
+#include "support/ModalDriver.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <string>
+
+// What the settings form's save says, as the window tests expect to see it.
+namespace SaveMessages {
+
+inline const QString kConfirmation =
+    QStringLiteral("Provedené změny jsou nevratné !!!\r\rJejich nesprávné zadání může způsobit "
+                   "nefunkčnost celého programu !\r\rChcet přesto pokračovat ?");
+inline const QString kBlankName = QStringLiteral("Nebyl zadán název databáze...");
+inline const QString kSuccess = QStringLiteral("Provedené změny byly úspěšně zapsány...");
+
+inline QString WriteFailure(const std::string& path)
+{
+    return QStringLiteral("Provedené změny se nepodařilo zapsat...\r\rChyba při zápisu do "
+                          "souboru \"") +
+           QString::fromStdString(path) + QStringLiteral("\"...");
+}
+
+// Each box's title and text, in the order they appeared.
+using Seen = QList<QPair<QString, QString>>;
+
+// A box that got no answer of its own is reported, so a failing comparison says why.
+inline Seen SeenBoxes(const ModalDriver& driver)
+{
+    Seen seen;
+    for (const ModalDriver::Box& box : driver.Boxes()) {
+        if (!box.error.isEmpty())
+            qWarning("unexpected box \"%s\": %s", qPrintable(box.text), qPrintable(box.error));
+        seen.append({box.title, box.text});
+    }
+    return seen;
+}
+
+} // namespace SaveMessages

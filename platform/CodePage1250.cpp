@@ -39,10 +39,12 @@ const std::unordered_map<char16_t, unsigned char>& ReverseTable()
 }
 
 // The lower-case letters above 7F and their upper-case forms; the rest of 80-FF has no case.
+// clang-format off
 constexpr std::array<std::pair<unsigned char, unsigned char>, 10> kHighCasePairs = {{
     {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9D, 0x8D}, {0x9E, 0x8E}, {0x9F, 0x8F},
     {0xB3, 0xA3}, {0xB9, 0xA5}, {0xBA, 0xAA}, {0xBE, 0xBC}, {0xBF, 0xAF},
 }};
+// clang-format on
 
 bool IsHighSurrogate(char16_t unit)
 {

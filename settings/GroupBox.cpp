@@ -22,7 +22,7 @@ void TGroupBox::paintEvent(QPaintEvent*)
 
     const QRect caption(kCaptionLeft, 0, metrics.horizontalAdvance(title()), metrics.height());
     painter.fillRect(caption, palette().color(backgroundRole()));
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::WindowText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(caption, Qt::TextShowMnemonic, title());
 }

@@ -1,7 +1,7 @@
 #include "common/CommandLine.h"
-#include "platform/ArgumentSplitting.h"
 
 #include "common/PathRules.h"
+#include "platform/ArgumentSplitting.h"
 
 #include <gtest/gtest.h>
 

@@ -10,5 +10,7 @@ static void RegisterPictures()
 
 void Resources::Register()
 {
-    RegisterPictures();
+    // Every window asks for the pictures; they are registered with Qt once.
+    static const bool registered = (RegisterPictures(), true);
+    static_cast<void>(registered);
 }

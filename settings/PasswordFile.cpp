@@ -1,19 +1,9 @@
 #include "settings/PasswordFile.h"
 
-#include "common/CommonUtils.h"
-#include "messages/MessagesCZ.h"
+#include "settings/ErrorBox.h"
 #include "settings/PasswordFileFormat.h"
 
 std::int32_t PasswordKey = 0;
-
-namespace {
-
-void ReportFailure(platform::OsError number)
-{
-    ShowMessageForm(CommonUtils::IntToText(number), MessageKind::Error, MessageButton::OK, 0);
-}
-
-} // namespace
 
 std::string ReadPasswordFile(const std::string& path)
 {
@@ -21,7 +11,7 @@ std::string ReadPasswordFile(const std::string& path)
     if (result.key)
         PasswordKey = *result.key;
     if (result.failure)
-        ReportFailure(*result.failure);
+        ShowErrorNumber(*result.failure);
     return std::move(result.password);
 }
 
@@ -29,6 +19,6 @@ bool WritePasswordFile(const std::string& path, std::int32_t key, const std::str
 {
     const std::optional<platform::OsError> failure = PasswordFileFormat::Write(path, key, password);
     if (failure)
-        ReportFailure(*failure);
+        ShowErrorNumber(*failure);
     return !failure;
 }

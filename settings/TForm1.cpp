@@ -6,6 +6,7 @@
 #include "platform/CodePage1250.h"
 #include "platform/PrivateProfile.h"
 #include "resources/Resources.h"
+#include "settings/ErrorBox.h"
 #include "settings/GroupBox.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordFile.h"
@@ -49,13 +50,12 @@ const std::u16string_view kWriteFailureMessage =
     u"Provedené změny se nepodařilo zapsat...\r\rChyba při zápisu do souboru \"";
 const std::u16string_view kWriteFailureEnd = u"\"...";
 const std::u16string_view kSuccessMessage = u"Provedené změny byly úspěšně zapsány...";
-const std::u16string_view kUnstorableFieldMessage =
-    u"Pole „%1“ obsahuje znaky, které nelze uložit.";
+const std::u16string_view kUnstorableFieldMessage = u"Pole „";
+const std::u16string_view kUnstorableFieldEnd = u"“ obsahuje znaky, které nelze uložit.";
 
 void ShowWriteFailure(const std::string& path)
 {
-    ShowMessageForm(Czech(kWriteFailureMessage) + path + Czech(kWriteFailureEnd),
-                    MessageKind::Error, MessageButton::OK, 0);
+    ShowError(Czech(kWriteFailureMessage) + path + Czech(kWriteFailureEnd));
 }
 
 // Styled widgets ignore a style sheet's password character, so the password box asks its style.
@@ -94,7 +94,6 @@ QLineEdit* MakeEdit(QWidget* parent, QRect geometry)
 TSpinEdit* MakeSpinEdit(QWidget* parent, QRect geometry)
 {
     auto* spin = new TSpinEdit(parent);
-    spin->setFont(FormFont());
     spin->setGeometry(geometry);
     spin->setRange(kLimitMinimum, kLimitMaximum);
     spin->setSingleStep(1);
@@ -166,8 +165,8 @@ void TForm1::CreateControls()
         MakeButton(Panel1, QStringLiteral("&Storno"), Resources::CancelGlyph, {178, 8, 75, 25});
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    // Esc and the close box reject the dialog, which closes it as Storno does.
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
-    // Esc and the close box reject the dialog, which closes it like Storno.
     Edit1->setFocus();
 }
 
@@ -192,9 +191,8 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
     Edit4->setText(ToQString(databaseIni.ReadText(section, kDatabase, "")));
 
     const bool limitsEnabled = SettingsLocation.LimitsEnabled;
-    for (QWidget* control : {static_cast<QWidget*>(Label5), static_cast<QWidget*>(Label6),
-                             static_cast<QWidget*>(Label7), static_cast<QWidget*>(SpinEdit1),
-                             static_cast<QWidget*>(SpinEdit2)})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Label5, Label6, Label7, SpinEdit1, SpinEdit2})
         control->setEnabled(limitsEnabled);
     if (limitsEnabled) {
         SpinEdit1->SetBackgroundColor(kWindowColor);
@@ -243,10 +241,8 @@ std::optional<TForm1::FieldTexts> TForm1::CollectFieldTexts() const
         if (!encoded.ok() || breaksLine) {
             const QString name =
                 field.label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':'));
-            const QString message =
-                QString::fromStdU16String(std::u16string(kUnstorableFieldMessage)).arg(name);
-            ShowMessageForm(Czech(message.toStdU16String()), MessageKind::Error, MessageButton::OK,
-                            0);
+            ShowError(Czech(kUnstorableFieldMessage) + Czech(name.toStdU16String()) +
+                      Czech(kUnstorableFieldEnd));
             return std::nullopt;
         }
         texts.*field.text = std::move(encoded.bytes);
@@ -283,8 +279,7 @@ bool TForm1::WriteSettings(const FieldTexts& fields)
         ShowWriteFailure(error.Path());
         // The system's reason, as the password file reports its own; none for a refused text.
         if (error.OsError() != 0)
-            ShowMessageForm(CommonUtils::IntToText(error.OsError()), MessageKind::Error,
-                            MessageButton::OK, 0);
+            ShowErrorNumber(error.OsError());
         failureReported = true;
     } catch (const std::exception&) {
         ShowWriteFailure(writing);
@@ -296,7 +291,7 @@ bool TForm1::WriteSettings(const FieldTexts& fields)
 void TForm1::BitBtn1Click()
 {
     if (CommonUtils::SameIgnoringBlanks(Czech(Edit4->text().toStdU16String()), "")) {
-        ShowMessageForm(Czech(kBlankNameMessage), MessageKind::Error, MessageButton::OK, 0);
+        ShowError(Czech(kBlankNameMessage));
         return;
     }
     const std::optional<FieldTexts> fields = CollectFieldTexts();

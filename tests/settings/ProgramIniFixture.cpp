@@ -31,11 +31,12 @@ ProgramIniFixture::~ProgramIniFixture()
     RemoveProgramIni();
 }
 
-void ProgramIniFixture::WriteProgramIni(const std::string& extraKeys)
+void ProgramIniFixture::WriteProgramIni(const std::string& extraKeys,
+                                        const std::string& passwordFile)
 {
     std::ofstream out(programIniPath_, std::ios::binary | std::ios::trunc);
-    out << "[Ini]\r\nAdresa=" << folder_.File("DB.ini") << "\r\nPassw=" << folder_.File("DB.dat")
-        << "\r\n"
+    out << "[Ini]\r\nAdresa=" << folder_.File("DB.ini")
+        << "\r\nPassw=" << folder_.File(passwordFile) << "\r\n"
         << extraKeys;
 }
 

@@ -14,8 +14,9 @@ public:
     ProgramIniFixture();
     ~ProgramIniFixture();
 
-    // Writes the program INI file; Adresa and Passw point into the temporary folder unless given.
-    void WriteProgramIni(const std::string& extraKeys = {});
+    // Writes the program INI file; Adresa and Passw point into the temporary folder.
+    void WriteProgramIni(const std::string& extraKeys = {},
+                         const std::string& passwordFile = "DB.dat");
     void RemoveProgramIni();
 
     std::string ProgramIniPath() const { return programIniPath_; }

@@ -15,7 +15,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -73,6 +72,15 @@ private:
 
     void PressOk() { QTest::mouseClick(form->BitBtn1, Qt::LeftButton); }
 
+    // Presses OK, answers the confirmation with Ano and each box after it with OK.
+    void SaveAcknowledging(ModalDriver& driver, int boxesAfterConfirmation)
+    {
+        driver.Click(QStringLiteral("&Ano"));
+        for (int box = 0; box < boxesAfterConfirmation; ++box)
+            driver.Click(QStringLiteral("&OK"));
+        PressOk();
+    }
+
 private slots:
     void initTestCase() { InstallFormFontSubstitutes(); }
 
@@ -129,9 +137,7 @@ private slots:
         QCOMPARE(form->Edit3->text().size(), 255);
 
         ModalDriver driver;
-        driver.Click(QStringLiteral("&Ano"));
-        driver.Click(QStringLiteral("&OK"));
-        PressOk();
+        SaveAcknowledging(driver, 1);
         QCOMPARE(SeenBoxes(driver).size(), 2);
         QCOMPARE(files->Folder().Read("DB.dat"), PasswordFileFormat::Encode(kStoredKey, everyByte));
     }
@@ -205,9 +211,7 @@ private slots:
         QCOMPARE(form->SpinEdit1->text(), QString());
 
         ModalDriver driver;
-        driver.Click(QStringLiteral("&Ano"));
-        driver.Click(QStringLiteral("&OK"));
-        PressOk();
+        SaveAcknowledging(driver, 1);
         QCOMPARE(SeenBoxes(driver).back().second, kSuccess);
         const std::string database = files->Folder().Read("DB.ini");
         QVERIFY(database.find("Database=  firma  \r\n") != std::string::npos);
@@ -219,9 +223,7 @@ private slots:
         PrepareFiles("Bin=0\r\n");
         OpenForm();
         ModalDriver driver;
-        driver.Click(QStringLiteral("&Ano"));
-        driver.Click(QStringLiteral("&OK"));
-        PressOk();
+        SaveAcknowledging(driver, 1);
         const std::string database = files->Folder().Read("DB.ini");
         QVERIFY(database.find("MaxSegmentSQL=100000\r\nMinZip=200000\r\n") != std::string::npos);
     }
@@ -236,10 +238,7 @@ private slots:
         OpenForm();
         Type(form->Edit1, QStringLiteral("new-host"));
         ModalDriver driver;
-        driver.Click(QStringLiteral("&Ano"));
-        driver.Click(QStringLiteral("&OK"));
-        driver.Click(QStringLiteral("&OK"));
-        PressOk();
+        SaveAcknowledging(driver, 2);
 
         QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation},
                                           {"Chyba", WriteFailure(files->ProgramIniPath())},
@@ -252,15 +251,10 @@ private slots:
     {
         PrepareFiles();
         files->Folder().MakeReadOnly("DB.ini");
-        std::remove(files->ProgramIniPath().c_str());
-        files->WriteProgramIni("Bin=1\r\nSekce=Datab\xE1ze\r\n");
         OpenForm();
         Type(form->Edit3, QStringLiteral("changed"));
         ModalDriver driver;
-        driver.Click(QStringLiteral("&Ano"));
-        driver.Click(QStringLiteral("&OK"));
-        driver.Click(QStringLiteral("&OK"));
-        PressOk();
+        SaveAcknowledging(driver, 2);
 
         const std::string dbPath = files->Folder().File("DB.ini");
         QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation},
@@ -277,24 +271,15 @@ private slots:
     void passwordFileInAMissingFolderIsReportedAndTheRestWritten()
     {
         files = std::make_unique<ProgramIniFixture>();
+        // Passw points into a folder that does not exist.
+        files->WriteProgramIni("Bin=1\r\n", "missing/DB.dat");
         const std::string passwordPath = files->Folder().File("missing/DB.dat");
-        files->WriteProgramIni("Bin=1\r\n");
-        {
-            // Passw must point into a folder that does not exist.
-            std::string ini = files->Snapshot().at(files->ProgramIniPath());
-            ini.replace(ini.find("Passw=") + 6, files->Folder().File("DB.dat").size(),
-                        passwordPath);
-            std::ofstream(files->ProgramIniPath(), std::ios::binary | std::ios::trunc) << ini;
-        }
         files->Folder().Write("DB.ini", kStoredDatabaseIni);
         OpenForm();
         Type(form->Edit4, QStringLiteral("nová"));
         form->SpinEdit2->SetValue(500000);
         ModalDriver driver;
-        driver.Click(QStringLiteral("&Ano"));
-        driver.Click(QStringLiteral("&OK"));
-        driver.Click(QStringLiteral("&OK"));
-        PressOk();
+        SaveAcknowledging(driver, 2);
 
         QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation},
                                           {"Chyba", QString::number(ENOENT)},

@@ -21,6 +21,12 @@ namespace {
 
 const QColor kInactiveBorder(0xD4, 0xD0, 0xC8);
 
+// The controls that are greyed together when the limits are off.
+QList<QWidget*> LimitControls(const TForm1& form)
+{
+    return {form.Label5, form.Label6, form.Label7, form.SpinEdit1, form.SpinEdit2};
+}
+
 std::unique_ptr<TForm1> CreateForm(const std::vector<std::string>& arguments = {})
 {
     return std::make_unique<TForm1>(arguments);
@@ -251,10 +257,7 @@ private slots:
         QCOMPARE(form->SpinEdit1->Value(), shown);
         QCOMPARE(form->SpinEdit1->text().toInt(), shown);
         QCOMPARE(form->SpinEdit2->Value(), 200000);
-        for (QWidget* control :
-             {static_cast<QWidget*>(form->Label5), static_cast<QWidget*>(form->Label6),
-              static_cast<QWidget*>(form->Label7), static_cast<QWidget*>(form->SpinEdit1),
-              static_cast<QWidget*>(form->SpinEdit2)})
+        for (QWidget* control : LimitControls(*form))
             QVERIFY(control->isEnabled());
         QCOMPARE(form->SpinEdit1->palette().color(QPalette::Base), QColor(Qt::white));
     }
@@ -266,10 +269,7 @@ private slots:
         files.Folder().Write("DB.ini",
                              "[Datab\xE1ze]\r\nMaxSegmentSQL=100000\r\nMinZip=200000\r\n");
         const auto form = CreateForm();
-        for (QWidget* control :
-             {static_cast<QWidget*>(form->Label5), static_cast<QWidget*>(form->Label6),
-              static_cast<QWidget*>(form->Label7), static_cast<QWidget*>(form->SpinEdit1),
-              static_cast<QWidget*>(form->SpinEdit2)})
+        for (QWidget* control : LimitControls(*form))
             QVERIFY(!control->isEnabled());
         for (TSpinEdit* spin : {form->SpinEdit1, form->SpinEdit2}) {
             QCOMPARE(spin->Value(), 65536);

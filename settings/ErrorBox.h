@@ -1,0 +1,18 @@
+#pragma once
+
+#include "common/CommonUtils.h"
+#include "messages/MessagesCZ.h"
+
+#include <string>
+
+// The settings module's Error boxes: OK alone and no help.
+inline void ShowError(const std::string& text)
+{
+    ShowMessageForm(text, MessageKind::Error, MessageButton::OK, 0);
+}
+
+// A failure told by its error number alone.
+inline void ShowErrorNumber(std::int32_t number)
+{
+    ShowError(CommonUtils::IntToText(number));
+}

@@ -1,31 +1,41 @@
 #!/usr/bin/env bash
 # Builds the .deb from build/ with CPack, installs it (apt-get, as root, with its dependencies),
-# checks that the installed dbsetup starts and keeps running, and removes the package again.
+# checks that the installed dbsetup keeps its settings files in its program folder, and removes
+# the package again, on every path. A dbsetup package installed before is replaced and then
+# removed; the settings files in the program folder are kept as they were.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/ensure-packages.sh dpkg-dev
-(cd build && cpack -G DEB >/dev/null 2>&1)
-package=$(ls build/dbsetup_*.deb)
-dpkg-deb -c "$package" | grep -q './usr/share/applications/dbsetup.desktop'
+program_dir=/opt/dbsetup
+tools/ensure-packages.sh dpkg-dev python3 xvfb xdotool x11-xserver-utils
 
-was_installed=$(dpkg-query -W -f='${Status}' dbsetup 2>/dev/null | grep -c "ok installed" || true)
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./$package" >/dev/null
-cleanup() {
-    if [[ $was_installed -eq 0 ]]; then
-        DEBIAN_FRONTEND=noninteractive apt-get remove -y -q dbsetup >/dev/null
-    fi
-}
-trap cleanup EXIT
-
-# The dialog waits for its user, so a dbsetup that is still running after a few seconds started.
-workdir=$(mktemp -d)
-status=0
-(cd "$workdir" && QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$workdir timeout 5 /usr/bin/dbsetup) ||
-    status=$?
-rm -rf "$workdir"
-if [[ $status -ne 124 ]]; then
-    echo "dbsetup from the package did not keep running (exit status $status)" >&2
+rm -f build/dbsetup_*.deb
+(cd build && cpack -G DEB >/dev/null)
+packages=(build/dbsetup_*.deb)
+if [[ ${#packages[@]} -ne 1 || ! -f ${packages[0]} ]]; then
+    echo "package: expected one build/dbsetup_*.deb, found: ${packages[*]}" >&2
     exit 1
 fi
-echo "package: $package installs and its dbsetup starts"
+package=${packages[0]}
+
+# The listing is read whole before it is searched, so no reader ends the writer early.
+contents=$(dpkg-deb -c "$package")
+for expected in "./usr/bin/dbsetup -> $program_dir/dbsetup" ".$program_dir/dbsetup" \
+    ./usr/share/applications/dbsetup.desktop; do
+    if [[ $contents != *" $expected"* ]]; then
+        echo "package: $package lacks $expected; it holds:" >&2
+        echo "$contents" >&2
+        exit 1
+    fi
+done
+
+remove() {
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q -o DPkg::Lock::Timeout=600 dbsetup \
+        >/dev/null
+}
+trap remove EXIT
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=600 \
+    --allow-downgrades --reinstall "./$package" >/dev/null
+
+python3 tests/e2e/check_installed.py /usr/bin/dbsetup "$program_dir"
+echo "package: $package installs, and its dbsetup keeps its files in $program_dir"

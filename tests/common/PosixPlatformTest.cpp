@@ -32,7 +32,8 @@ struct Record
 // The companion renames its record into place, so once the file is there it is whole.
 std::optional<Record> WaitForRecord(const fs::path& file)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    // Generous for a loaded machine under the sanitizers; only a failure waits this long.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!fs::exists(file)) {
         if (std::chrono::steady_clock::now() > deadline)
             return std::nullopt;

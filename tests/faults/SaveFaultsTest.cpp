@@ -39,7 +39,8 @@ constexpr std::int32_t kKey = -7777;
 
 bool WaitForFile(const fs::path& path)
 {
-    QDeadlineTimer deadline(20000);
+    // Generous for a loaded machine under the sanitizers; only a failure waits this long.
+    QDeadlineTimer deadline(60000);
     while (!fs::exists(path)) {
         if (deadline.hasExpired())
             return false;

@@ -51,7 +51,8 @@ struct Record
 // The companion renames its record into place, so once the file is there it is whole.
 std::optional<Record> WaitForRecord(const TempFolder& folder)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    // Generous for a loaded machine under Wine; only a failure waits this long.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!folder.Exists("record.txt")) {
         if (std::chrono::steady_clock::now() > deadline)
             return std::nullopt;

@@ -1,0 +1,75 @@
+"""Checks an installed dbsetup: started from the PATH, it reads and writes its settings files in
+its program folder, and leaves none beside the link it was started through or in its working
+directory.
+
+    python3 check_installed.py <command on the PATH> <program folder>
+
+The program folder's settings files are put back as they were afterwards."""
+
+import shutil
+import sys
+import tempfile
+from pathlib import Path
+
+from e2e_support import (CONFIRMATION_TITLE, FORM_TITLE, INFORMATION_TITLE, Dbsetup,
+                         VirtualDisplay, cp1250, encode_password, read_files, write_files)
+
+SETTINGS_FILES = ("dbsetup.ini", "DB.ini", "DB.dat")
+
+
+def ini(*lines):
+    return cp1250("".join(line + "\r\n" for line in lines))
+
+
+def check(command, folder, workdir):
+    stored = {"DB.ini": ini("[Databáze]", "Host=installed-host", "User=installed-user",
+                            "Database=installed"),
+              "DB.dat": encode_password(7, b"installed")}
+    write_files(folder, stored)
+    with VirtualDisplay() as display:
+        session = Dbsetup(display, command, cwd=workdir)
+        try:
+            # Nothing typed: a save succeeds only with the database name read from the folder.
+            session.window(FORM_TITLE)
+            session.key("Return")
+            session.window(CONFIRMATION_TITLE)
+            session.key("Return")
+            session.window(INFORMATION_TITLE)
+            session.key("Return")
+            status = session.wait_for_exit()
+        finally:
+            session.close()
+    if status != 0:
+        sys.exit(f"the installed dbsetup ended with {status}")
+
+    files = read_files(folder)
+    if files.get("DB.ini") != stored["DB.ini"] or files.get("DB.dat") != stored["DB.dat"]:
+        sys.exit(f"the program folder's DB.ini and DB.dat changed: {files}")
+    if "dbsetup.ini" not in files:
+        sys.exit(f"the save wrote no dbsetup.ini into {folder}")
+    strays = [path for path in (command.parent / name for name in SETTINGS_FILES)
+              if path.exists()] + list(Path(workdir).iterdir())
+    if strays:
+        sys.exit(f"settings files outside the program folder: {strays}")
+
+
+def main():
+    command, folder = Path(sys.argv[1]), Path(sys.argv[2])
+    saved = tempfile.mkdtemp(prefix="dbsetup-settings-")
+    kept = [name for name in SETTINGS_FILES if (folder / name).exists()]
+    for name in kept:
+        shutil.copy2(folder / name, saved)
+    try:
+        with tempfile.TemporaryDirectory(prefix="dbsetup-workdir-") as workdir:
+            check(command, folder, workdir)
+    finally:
+        for name in SETTINGS_FILES:
+            (folder / name).unlink(missing_ok=True)
+        for name in kept:
+            shutil.copy2(Path(saved) / name, folder)
+        shutil.rmtree(saved)
+    print(f"the installed {command} reads and writes its files in {folder}")
+
+
+if __name__ == "__main__":
+    main()

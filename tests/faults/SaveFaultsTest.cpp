@@ -81,7 +81,7 @@ class SaveFaultsTest : public QObject
 
     // Loads the form from the prepared files, types new values and saves with the at-th file
     // operation of the save failing (none for 0).
-    Run Save(int at, platform::OsError error, const fs::path& record)
+    Run Save(int at, int error, const fs::path& record)
     {
         PrepareFiles();
         Run run;
@@ -120,14 +120,14 @@ class SaveFaultsTest : public QObject
     }
 
     // The number box that follows a failure: the system's error number, 0 for any other error.
-    static QPair<QString, QString> NumberBox(platform::OsError error)
+    static QPair<QString, QString> NumberBox(int error)
     {
         return {QStringLiteral("Chyba"),
                 QString::number(error == FaultyFileSystem::kThrowBadAlloc ? 0 : error)};
     }
 
     // What the user must see when the at-th operation, on the file failing, fails.
-    Seen ExpectedBoxes(const std::string& failing, platform::OsError error) const
+    Seen ExpectedBoxes(const std::string& failing, int error) const
     {
         Seen boxes{{QStringLiteral("Varování"), kConfirmation}};
         if (failing == PasswordFile()) {

@@ -153,7 +153,7 @@ inline const std::vector<IniCase>& All()
          {IniRead{"V", "k", "", "v1"}, IniRead{"V", "c", "dflt", "dflt"},
           IniRead{"W", "k", "", "2"}, IniWrite{"v", "K", "v2"}, IniRead{"V", "k", "", "v2"}},
          "\v[\vV\v]\v\r\n\vk\v=v2\r\n\v;c=1\r\n\v[\vW]\r\nk=2\r\n",
-         "Windows: 0x0B is trimmed like a space or a tab; Wine trims no 0x0B"},
+         {}},
         {"RequestedNamesAreTrimmedOfSpacesOnly",
          "[S]\r\nk=1\r\n",
          {IniRead{"  S  ", "  k  ", "", "1"}, IniRead{"\tS", "k", "dflt", "dflt"},

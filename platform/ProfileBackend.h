@@ -33,8 +33,9 @@ class EngineProfile final : public ProfileBackend
 public:
     std::string ReadString(const std::string& path, std::string_view section, std::string_view key,
                            std::string_view defaultValue) override;
-    std::optional<Failure> WriteString(const std::string& path, std::string_view section,
-                                       std::string_view key, std::string_view value) override;
+    [[nodiscard]] std::optional<Failure> WriteString(const std::string& path,
+                                                     std::string_view section, std::string_view key,
+                                                     std::string_view value) override;
 };
 
 // The backend dbsetup uses: the Windows profile functions on Windows, our engine elsewhere.

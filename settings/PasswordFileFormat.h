@@ -23,11 +23,11 @@ struct ReadResult
 
 // No file (or a directory) at path: the empty password, no key and no failure. The file is read
 // in one bounded read and decoded from memory.
-ReadResult Read(const std::string& path);
+[[nodiscard]] ReadResult Read(const std::string& path);
 
 // The password in the bytes of a file. The length field may claim far more characters than the
 // bytes hold: what is there is decoded, and the failure is EndOfFile.
-ReadResult Decode(std::string_view bytes);
+[[nodiscard]] ReadResult Decode(std::string_view bytes);
 
 // The file's bytes for password scrambled with key.
 std::string Encode(std::int32_t key, std::string_view password);

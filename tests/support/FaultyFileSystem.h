@@ -28,7 +28,7 @@ public:
 
     // Called by the wrapped files before each operation: the failure to return for it, or
     // nothing to go on with the real one.
-    std::optional<platform::Failure> Next(Operation operation);
+    [[nodiscard]] std::optional<platform::Failure> Next(Operation operation);
 
     platform::PathKind Probe(const std::string& path) override;
     std::optional<platform::Failure> OpenInput(const std::string& path,

@@ -202,6 +202,15 @@ private slots:
             << "Účty";
         QTest::newRow("no database file") << QByteArray() << QByteArray() << ""
                                           << "";
+        // A header's name ends at its first ']', as the companion reads it.
+        QTest::newRow("header with text after its first bracket")
+            << QByteArray("Sekce=A\r\n")
+            << QByteArray("[A]B]\r\nHost=db.local\r\nUser=admin\r\nDatabase=x\r\n") << "db.local"
+            << "x";
+        QTest::newRow("section named with a bracket, never found")
+            << QByteArray("Sekce=A]B\r\n")
+            << QByteArray("[A]B]\r\nHost=db.local\r\nUser=admin\r\nDatabase=x\r\n") << ""
+            << "";
     }
 
     void fieldsComeFromTheSection()

@@ -38,7 +38,8 @@ std::optional<platform::Failure> RefusalIn(const TSettingsLocation& location,
     return refused != location.RefusedFiles.end() ? std::optional(refused->Refusal) : std::nullopt;
 }
 
-void CheckReadable(TSettingsLocation& location, const std::string& path)
+// Notes the file at path when it is refused for reading, once whatever names it.
+void NoteIfRefused(TSettingsLocation& location, const std::string& path)
 {
     if (RefusalIn(location, path))
         return;
@@ -54,7 +55,7 @@ TSettingsLocation ReadSettingsLocation(const std::string& programDir,
     using namespace SettingsKeys;
     TSettingsLocation location;
     location.ProgramIniPath = programIniPath;
-    CheckReadable(location, programIniPath);
+    NoteIfRefused(location, programIniPath);
 
     const IniFile programIni(programIniPath, RefusalIn(location, programIniPath));
     location.DatabaseIniName = programIni.ReadText(kIniSection, kAdresa, "");
@@ -69,8 +70,8 @@ TSettingsLocation ReadSettingsLocation(const std::string& programDir,
     location.PasswordFilePath = ResolveNextToProgram(
         programDir, OrDefault(location.PasswordFileName, kDefaultPasswordFile));
     location.SectionName = OrDefault(location.SectionName, kDefaultSectionName);
-    CheckReadable(location, location.DatabaseIniPath);
-    CheckReadable(location, location.PasswordFilePath);
+    NoteIfRefused(location, location.DatabaseIniPath);
+    NoteIfRefused(location, location.PasswordFilePath);
     return location;
 }
 

@@ -4,6 +4,7 @@
 #include "messages/FormFont.h"
 #include "messages/MessagesCZ.h"
 #include "platform/CodePage1250.h"
+#include "platform/FileSystem.h"
 #include "platform/PrivateProfile.h"
 #include "resources/Resources.h"
 #include "settings/ErrorBox.h"
@@ -61,7 +62,8 @@ const std::u16string_view kSaveBusyMessage =
 const std::u16string_view kRefusedFileMessage = u"Soubor \"";
 const std::u16string_view kRefusedFileEnd = u"\" nelze načíst...\r\r";
 const std::u16string_view kNotARegularFile = u"Nejde o obyčejný soubor.";
-const std::u16string_view kTooLarge = u"Soubor je větší než 64 MB.";
+const std::u16string_view kTooLarge = u"Soubor je větší než ";
+const std::u16string_view kTooLargeUnit = u" MB.";
 const std::u16string_view kRefusedFileConsequence =
     u"\r\rMísto jeho obsahu se použijí výchozí hodnoty a při uložení se do něj nic nezapíše.";
 
@@ -97,9 +99,14 @@ void ShowWriteFailure(const std::string& path)
 // Told before the dialog opens, so that the user knows why the fields are empty.
 void ShowRefusedFile(const TRefusedFile& file)
 {
-    const bool tooLarge = file.Refusal.Why() == platform::Failure::Reason::TooLarge;
-    ShowError(Czech(kRefusedFileMessage) + file.Path + Czech(kRefusedFileEnd) +
-              Czech(tooLarge ? kTooLarge : kNotARegularFile) + Czech(kRefusedFileConsequence));
+    const std::string reason = file.Refusal.Why() == platform::Failure::Reason::TooLarge
+                                   ? Czech(kTooLarge) +
+                                         CommonUtils::IntToText(static_cast<std::int32_t>(
+                                             platform::kMaxSettingsFileSize >> 20)) +
+                                         Czech(kTooLargeUnit)
+                                   : Czech(kNotARegularFile);
+    ShowError(Czech(kRefusedFileMessage) + file.Path + Czech(kRefusedFileEnd) + reason +
+              Czech(kRefusedFileConsequence));
 }
 
 // Styled widgets ignore a style sheet's password character, so the password box asks its style.

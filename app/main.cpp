@@ -30,6 +30,8 @@ int main(int argc, char* argv[])
     // Message boxes can be the only window while the form is still being created; only the
     // form's closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!ProgramFolderUsable())
+        return EXIT_FAILURE;
 
     TForm1 Form1(platform::ProgramArguments(argc, argv));
     QObject::connect(&Form1, &QDialog::finished, &application, &QApplication::quit);

@@ -1,6 +1,6 @@
 // The file work of a save, timed by wall clock (the flushes to disk are part of it):
 //
-// - one INI write into a large file (read, edit, atomic replacement), against copying the same
+// - one INI write into a large file (read, edit, replacement), against copying the same
 //   file through the same file layer (read, write, rename), at 1, 2, 5 and 10 MB;
 // - the whole save without its message boxes, on small files of realistic size.
 //
@@ -81,7 +81,7 @@ void IniWrite(benchmark::State& state)
     std::int64_t round = 0;
     for (auto _ : state) {
         // A new value each time, so every write replaces the file.
-        if (engine.WriteString(path, section, "Key", std::to_string(++round)) != platform::kNoError)
+        if (engine.WriteString(path, section, "Key", std::to_string(++round)))
             state.SkipWithError("the write failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
@@ -96,8 +96,7 @@ void CopyFile(benchmark::State& state)
     for (auto _ : state) {
         // A buffer of its own each time, as the INI write has.
         std::string content;
-        if (platform::ReadWholeFile(path, content) != platform::kNoError ||
-            platform::ReplaceFileAtomically(path, content) != platform::kNoError)
+        if (platform::ReadWholeFile(path, content) || platform::WriteWholeFile(path, content))
             state.SkipWithError("the copy failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));

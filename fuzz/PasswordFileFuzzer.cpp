@@ -1,7 +1,7 @@
-// Random bytes as a password file. The decoder must stop at the end of the data, never return
-// more characters than the length field says, never read past the last character field it
-// needs, and report a failure exactly when the data is shorter than the header says. Whatever
-// is written must read back unchanged.
+// Random bytes as a password file. The file is read once, whole; the decoder must stop at the end
+// of the data, never return more characters than the length field says, and report the end of
+// the file exactly when the data is shorter than the header says. Whatever is written must read
+// back unchanged.
 
 #include "MemoryFileSystem.h"
 #include "settings/PasswordFileFormat.h"
@@ -34,11 +34,11 @@ void CheckDecoding(const std::uint8_t* bytes, std::size_t size)
     files.files[kPath] = std::string(reinterpret_cast<const char*>(bytes), size);
     const PasswordFileFormat::ReadResult result = PasswordFileFormat::Read(kPath);
 
-    Require(files.readsAfterEnd == 0);
+    Require(files.reads == 1);
     Require(result.key.has_value() == (size >= kWord));
     if (size < 2 * kWord) {
         Require(result.password.empty());
-        Require(result.failure == platform::kEndOfFile);
+        Require(result.failure == platform::Failure::EndOfFile());
         return;
     }
     const std::uint32_t key = WordAt(bytes);
@@ -47,9 +47,8 @@ void CheckDecoding(const std::uint8_t* bytes, std::size_t size)
     const std::size_t present = (size - 2 * kWord) / kWord;
     Require(result.key == static_cast<std::int32_t>(key));
     Require(result.password.size() == std::min(count, present));
-    Require(files.furthestRead <= 2 * kWord + kWord * count);
     Require(result.failure ==
-            (present < count ? std::optional(platform::kEndOfFile) : std::nullopt));
+            (present < count ? std::optional(platform::Failure::EndOfFile()) : std::nullopt));
 }
 
 void CheckRoundTrip(const std::uint8_t* bytes, std::size_t size)

@@ -22,26 +22,26 @@ void Require(bool condition)
         std::abort();
 }
 
-std::string_view Trim(std::string_view text)
+std::string_view Trim(std::string_view text, std::string_view blanks)
 {
-    const auto begin = text.find_first_not_of(" \t");
+    const auto begin = text.find_first_not_of(blanks);
     if (begin == std::string_view::npos)
         return {};
-    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+    return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
 }
 
-// Names match after trimming, in any letter case of the code page.
+// Requested names match after trimming their spaces, in any letter case of the code page.
 bool SameName(std::string_view a, std::string_view b)
 {
-    return CodePage1250::ToUpper(std::string(Trim(a))) ==
-           CodePage1250::ToUpper(std::string(Trim(b)));
+    return CodePage1250::ToUpper(std::string(Trim(a, " "))) ==
+           CodePage1250::ToUpper(std::string(Trim(b, " ")));
 }
 
-// What a read gives back for a written value: blanks around it trimmed, one pair of matching
-// quotes removed, cut to the length Windows reads.
+// What a read gives back for a written value: the file's blanks around it trimmed, one pair of
+// matching quotes removed, cut to the length Windows reads.
 std::string ReadBack(std::string_view written)
 {
-    std::string_view value = Trim(written);
+    std::string_view value = Trim(written, " \t\v");
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
         value = value.substr(1, value.size() - 2);
@@ -93,14 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             readsBefore.push_back(
                 PrivateProfile::Read(before.value_or(""), other.section, other.key));
 
-        const platform::OsError error = engine.WriteString(kPath, name.section, name.key, value);
+        const std::optional<platform::Failure> failure =
+            engine.WriteString(kPath, name.section, name.key, value);
         if (!PrivateProfile::IsWritable(name.section, name.key, value)) {
-            Require(error == platform::kInvalidParameter);
+            Require(failure == platform::Failure::System(platform::kInvalidParameter));
             Require((files.files.contains(kPath) ? std::optional(files.files[kPath])
                                                  : std::nullopt) == before);
             continue;
         }
-        Require(error == platform::kNoError);
+        Require(!failure);
         const std::string& after = files.files.at(kPath);
         Require(PrivateProfile::Read(after, name.section, name.key) == ReadBack(value));
         for (std::size_t i = 0; i < names.size(); ++i) {

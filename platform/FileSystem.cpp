@@ -22,29 +22,42 @@ ScopedFileSystem::~ScopedFileSystem()
     current = previous_;
 }
 
-OsError ReadWholeFile(const std::string& path, std::string& content)
+std::optional<Failure> ReadWholeFile(const std::string& path, std::string& content)
 {
     content.clear();
     std::unique_ptr<InputFile> file;
-    OsError error = Files().OpenInput(path, file);
-    if (error == kNoError)
-        error = file->ReadToEnd(content);
-    if (error == kNoError)
-        error = file->Close();
-    if (error != kNoError)
+    std::optional<Failure> failure = Files().OpenInput(path, file);
+    if (!failure)
+        failure = file->ReadToEnd(content);
+    if (!failure)
+        failure = file->Close();
+    if (failure)
         content.clear();
-    return error;
+    return failure;
 }
 
-OsError ReplaceFileAtomically(const std::string& path, std::string_view content)
+std::optional<Failure> ReadingRefusal(const std::string& path)
+{
+    const PathKind kind = Files().Probe(path);
+    if (kind == PathKind::Missing || kind == PathKind::Directory)
+        return std::nullopt;
+    std::unique_ptr<InputFile> file;
+    std::optional<Failure> failure = Files().OpenInput(path, file);
+    if (failure && failure->RefusedReading())
+        return failure;
+    // Only opened to see; the file is closed unchecked as it goes.
+    return std::nullopt;
+}
+
+std::optional<Failure> WriteWholeFile(const std::string& path, std::string_view content)
 {
     std::unique_ptr<ReplacementFile> file;
-    OsError error = Files().OpenReplacement(path, file);
-    if (error == kNoError)
-        error = file->Write(std::as_bytes(std::span(content)));
-    if (error == kNoError)
-        error = file->Commit();
-    return error;
+    std::optional<Failure> failure = Files().OpenReplacement(path, file);
+    if (!failure)
+        failure = file->Write(std::as_bytes(std::span(content)));
+    if (!failure)
+        failure = file->Commit();
+    return failure;
 }
 
 } // namespace platform

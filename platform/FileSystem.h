@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/Failure.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,39 +14,40 @@
 // file go through the current FileSystem, so tests can put one in between that fails on purpose.
 namespace platform {
 
-// errno on POSIX, GetLastError() on Windows; 0 means success.
-using OsError = int;
-inline constexpr OsError kNoError = 0;
-// A read that reached the end of the file before it had all the bytes it asked for.
-inline constexpr OsError kEndOfFile = 100;
-// A write that stored fewer bytes than it was given (a full disk).
-inline constexpr OsError kShortWrite = 101;
+// No settings file comes near this size. A larger file is refused at once, without being read,
+// so that a wrong path (a disk image, a log) can neither exhaust memory nor stall the program.
+inline constexpr std::uint64_t kMaxSettingsFileSize = 64 * 1024 * 1024;
 
 enum class PathKind { Missing, File, Directory, Other };
 
-// A file open for reading. Closing happens in Close() or, unchecked, in the destructor.
+// A regular file of at most kMaxSettingsFileSize bytes, open for reading. Closing happens in
+// Close() or, unchecked, in the destructor.
 class InputFile
 {
 public:
     virtual ~InputFile() = default;
-    // Reads exactly buffer.size() bytes; kEndOfFile when the file has fewer left.
-    virtual OsError Read(std::span<std::byte> buffer) = 0;
-    // Reads everything from the current position to the end.
-    virtual OsError ReadToEnd(std::string& content) = 0;
-    virtual OsError Close() = 0;
+    // Reads everything from the current position to the end; TooLarge when the file has grown
+    // past kMaxSettingsFileSize since it was opened.
+    [[nodiscard]] virtual std::optional<Failure> ReadToEnd(std::string& content) = 0;
+    [[nodiscard]] virtual std::optional<Failure> Close() = 0;
 };
 
-// The new content of a file, written beside it and put in its place only by Commit(). Until
-// then the old file stays untouched; a replacement dropped without Commit() leaves nothing
-// behind.
+// The new content of a file, put in its place only by Commit(). Until then the old file stays
+// untouched; a replacement dropped without Commit() leaves nothing behind.
+//
+// The new content replaces the old file by a rename where that keeps the file what it was: the
+// folder lets us create a file, the file has no other hard link, and its owner and permissions
+// can be given to the new content. Otherwise the file is written in place, as the Windows
+// profile functions write it: the new content over the old, then cut to its length and synced.
 class ReplacementFile
 {
 public:
     virtual ~ReplacementFile() = default;
-    // Writes all of data; kShortWrite when the system stored fewer bytes.
-    virtual OsError Write(std::span<const std::byte> data) = 0;
-    // Flushes, closes and renames over the target, keeping an existing target's permissions.
-    virtual OsError Commit() = 0;
+    // Takes data as the next part of the new content; ShortWrite when the system stored fewer
+    // bytes.
+    [[nodiscard]] virtual std::optional<Failure> Write(std::span<const std::byte> data) = 0;
+    // Flushes the new content to the disk and puts it in the file's place.
+    [[nodiscard]] virtual std::optional<Failure> Commit() = 0;
 };
 
 class FileSystem
@@ -50,11 +55,14 @@ class FileSystem
 public:
     virtual ~FileSystem() = default;
     virtual PathKind Probe(const std::string& path) = 0;
-    virtual OsError OpenInput(const std::string& path, std::unique_ptr<InputFile>& file) = 0;
+    // Refuses what is no regular file (NotARegularFile) and what is larger than
+    // kMaxSettingsFileSize (TooLarge) without reading from it, and never waits for a writer.
+    [[nodiscard]] virtual std::optional<Failure> OpenInput(const std::string& path,
+                                                           std::unique_ptr<InputFile>& file) = 0;
     // Refused when the folder is missing, or the target exists and is not a file or is read-only
     // (a file without any write permission counts as read-only, for every user).
-    virtual OsError OpenReplacement(const std::string& path,
-                                    std::unique_ptr<ReplacementFile>& file) = 0;
+    [[nodiscard]] virtual std::optional<Failure>
+    OpenReplacement(const std::string& path, std::unique_ptr<ReplacementFile>& file) = 0;
 };
 
 // The file system every file operation of dbsetup goes through: the system's own unless a test
@@ -77,10 +85,16 @@ private:
     FileSystem* previous_;
 };
 
-// Reads a whole file; the content is empty when it fails.
-OsError ReadWholeFile(const std::string& path, std::string& content);
+// Reads a whole file in one bounded read; the content is empty when it fails.
+[[nodiscard]] std::optional<Failure> ReadWholeFile(const std::string& path, std::string& content);
 
-// Replaces a whole file with content, all or nothing.
-OsError ReplaceFileAtomically(const std::string& path, std::string_view content);
+// Why the file at path is refused for reading before anything of it is read (NotARegularFile,
+// TooLarge); nothing when it can be opened, when the system refuses it for another reason, and
+// when there is no file or a folder at path.
+[[nodiscard]] std::optional<Failure> ReadingRefusal(const std::string& path);
+
+// Makes content the whole of the file at path, by replacement or in place (see ReplacementFile).
+[[nodiscard]] std::optional<Failure> WriteWholeFile(const std::string& path,
+                                                    std::string_view content);
 
 } // namespace platform

@@ -19,8 +19,13 @@ char DirectorySeparator();
 // command line as the platform does it; elsewhere the shell has split them already.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// Full path of the running executable; empty when the system cannot tell.
+// Full path of the running executable; empty when the system cannot tell, and when the code page
+// cannot hold it: such a path would lead to files that do not exist, or to the wrong ones.
 std::string ExecutablePath();
+
+// The same path as the system spells it, in UTF-8 (on POSIX, the bytes the system gives), for
+// telling the user; empty when the system cannot tell.
+std::string ExecutablePathAsSpelled();
 
 // The computer's short (NetBIOS-style) name as the system gives it into a 16-byte buffer;
 // nullopt when the system cannot supply it.

@@ -7,26 +7,49 @@
 namespace PrivateProfile {
 namespace {
 
+// The blanks of a file's lines: around names, values and '=', before '[' and ';'.
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\v';
 }
 
-std::string_view TrimLeft(std::string_view text)
+bool IsSpace(char c)
+{
+    return c == ' ';
+}
+
+template <typename Predicate> std::string_view TrimLeft(std::string_view text, Predicate isBlank)
 {
     std::size_t begin = 0;
-    while (begin < text.size() && IsBlank(text[begin]))
+    while (begin < text.size() && isBlank(text[begin]))
         ++begin;
     return text.substr(begin);
 }
 
-std::string_view Trim(std::string_view text)
+template <typename Predicate> std::string_view Trim(std::string_view text, Predicate isBlank)
 {
-    text = TrimLeft(text);
+    text = TrimLeft(text, isBlank);
     std::size_t end = text.size();
-    while (end > 0 && IsBlank(text[end - 1]))
+    while (end > 0 && isBlank(text[end - 1]))
         --end;
     return text.substr(0, end);
+}
+
+std::string_view TrimLeft(std::string_view text)
+{
+    return TrimLeft(text, IsBlank);
+}
+
+std::string_view Trim(std::string_view text)
+{
+    return Trim(text, IsBlank);
+}
+
+// A section or key name as a read or write asks for it: only spaces are trimmed, so a tab or a
+// vertical tab at its ends is part of the name and no line of the file can match it.
+std::string_view RequestedName(std::string_view name)
+{
+    return Trim(name, IsSpace);
 }
 
 // The companion reads these files with the Windows functions, which match names regardless of
@@ -108,17 +131,12 @@ ParsedLine Parse(std::string_view content, const Line& line)
     if (text.empty() || text.front() == ';')
         return parsed;
     if (text.front() == '[') {
-        // A header ends at the last ']'; whatever follows it is ignored. "[]" and a '[' without
-        // any ']' are no headers, and such a line is read like any other.
-        const std::size_t close = text.rfind(']');
-        if (close != std::string_view::npos) {
-            const std::string_view name = Trim(text.substr(1, close - 1));
-            if (!name.empty()) {
-                parsed.kind = LineKind::Section;
-                parsed.name = name;
-                return parsed;
-            }
-        }
+        // Every line that starts with '[' is a header. Its name ends at the first ']', or at the
+        // end of the line when there is none; whatever follows the ']' is ignored. "[]" names
+        // the section with the empty name.
+        parsed.kind = LineKind::Section;
+        parsed.name = Trim(text.substr(1, text.find(']', 1) - 1));
+        return parsed;
     }
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos)
@@ -163,8 +181,8 @@ struct Location
 
 Location Find(std::string_view content, std::string_view section, std::string_view key)
 {
-    section = Trim(section);
-    key = Trim(key);
+    section = RequestedName(section);
+    key = RequestedName(key);
     Location location;
     LineReader reader(content);
     Line line;
@@ -210,13 +228,19 @@ bool IsWritable(std::string_view section, std::string_view key, std::string_view
 {
     if (ContainsLineBreakOrNul(section) || ContainsLineBreakOrNul(key) || !IsWritableValue(value))
         return false;
+    // A header's name ends at its first ']': a section named with one could never be read back.
     if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
         return false;
-    // A blank name would make "[ ]", no header, or "=value", a key no read can ask for.
-    const std::string_view trimmedKey = Trim(key);
-    if (Trim(section).empty() || trimmedKey.empty())
+    // The file's lines are trimmed of tabs and vertical tabs too, the requested names only of
+    // spaces: a name with one at its ends would be written where no read finds it.
+    const std::string_view requestedSection = RequestedName(section);
+    const std::string_view requestedKey = RequestedName(key);
+    if (requestedSection != Trim(section) || requestedKey != Trim(key))
         return false;
-    return trimmedKey.front() != ';' && trimmedKey.front() != '[';
+    // A blank name would make "[ ]" or "=value": a section or a key dbsetup has no use for.
+    if (requestedSection.empty() || requestedKey.empty())
+        return false;
+    return requestedKey.front() != ';' && requestedKey.front() != '[';
 }
 
 std::string Write(std::string_view content, std::string_view section, std::string_view key,

@@ -20,9 +20,10 @@ std::optional<std::string> Read(std::string_view content, std::string_view secti
 // Whether value keeps to one line of the file: no CR, LF or NUL.
 bool IsWritableValue(std::string_view value);
 
-// Whether section, key and value can be written without changing the file's structure: no CR,
-// LF or NUL anywhere, no ']' in the section, no '=' in the key, no key starting with ';' or '[',
-// no blank section or key name.
+// Whether section, key and value can be written without changing the file's structure, so that
+// a read finds what was written: no CR, LF or NUL anywhere, no ']' in the section, no '=' in the
+// key, no key starting with ';' or '[', no blank section or key name, and no tab or vertical tab
+// at the ends of a name (reads trim them from the file's lines, but not from the names asked for).
 bool IsWritable(std::string_view section, std::string_view key, std::string_view value);
 
 // The file's content after writing value under key in section; every other byte stays.

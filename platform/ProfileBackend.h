@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,7 +10,7 @@ namespace platform {
 
 // The error number of a write refused because it would break the file's structure: EINVAL on
 // POSIX, ERROR_INVALID_PARAMETER on Windows.
-extern const OsError kInvalidParameter;
+extern const int kInvalidParameter;
 
 // Access to private-profile (INI) files by path; nothing is held open between calls.
 class ProfileBackend
@@ -19,19 +20,22 @@ public:
     // The value, defaultValue when the file, section or key is missing. Never fails.
     virtual std::string ReadString(const std::string& path, std::string_view section,
                                    std::string_view key, std::string_view defaultValue) = 0;
-    // Creates the file, section and key as needed; the OS error number when refused.
-    virtual OsError WriteString(const std::string& path, std::string_view section,
-                                std::string_view key, std::string_view value) = 0;
+    // Creates the file, section and key as needed; why, when it was refused.
+    [[nodiscard]] virtual std::optional<Failure> WriteString(const std::string& path,
+                                                             std::string_view section,
+                                                             std::string_view key,
+                                                             std::string_view value) = 0;
 };
 
-// Our engine over the current FileSystem: reads the whole file, writes by atomic replacement.
+// Our engine over the current FileSystem: reads the whole file, writes it whole.
 class EngineProfile final : public ProfileBackend
 {
 public:
     std::string ReadString(const std::string& path, std::string_view section, std::string_view key,
                            std::string_view defaultValue) override;
-    OsError WriteString(const std::string& path, std::string_view section, std::string_view key,
-                        std::string_view value) override;
+    [[nodiscard]] std::optional<Failure> WriteString(const std::string& path,
+                                                     std::string_view section, std::string_view key,
+                                                     std::string_view value) override;
 };
 
 // The backend dbsetup uses: the Windows profile functions on Windows, our engine elsewhere.

@@ -31,8 +31,8 @@ std::optional<std::uint32_t> ParseDigits(std::string_view digits, unsigned base,
 
 } // namespace
 
-IniWriteError::IniWriteError(std::string path, platform::OsError osError)
-    : std::runtime_error("cannot write " + path), path_(std::move(path)), osError_(osError)
+IniWriteError::IniWriteError(std::string path, std::optional<platform::Failure> failure)
+    : std::runtime_error("cannot write " + path), path_(std::move(path)), failure_(failure)
 {
 }
 
@@ -64,13 +64,21 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text)
 }
 
 IniFile::IniFile(std::string path, platform::ProfileBackend& backend)
-    : path_(std::move(path)), backend_(&backend)
+    : IniFile(std::move(path), std::nullopt, backend)
+{
+}
+
+IniFile::IniFile(std::string path, std::optional<platform::Failure> refusal,
+                 platform::ProfileBackend& backend)
+    : path_(std::move(path)), refusal_(refusal), backend_(&backend)
 {
 }
 
 std::string IniFile::ReadText(std::string_view section, std::string_view key,
                               std::string_view defaultValue) const
 {
+    if (refusal_)
+        return std::string(defaultValue);
     return backend_->ReadString(path_, section, key, defaultValue);
 }
 
@@ -87,11 +95,13 @@ bool IniFile::ReadSwitch(std::string_view section, std::string_view key, bool de
 
 void IniFile::WriteText(std::string_view section, std::string_view key, std::string_view value)
 {
+    if (refusal_)
+        throw IniWriteError(path_, refusal_);
     if (!PrivateProfile::IsWritable(section, key, value))
-        throw IniWriteError(path_, 0);
-    if (const platform::OsError error = backend_->WriteString(path_, section, key, value);
-        error != platform::kNoError)
-        throw IniWriteError(path_, error);
+        throw IniWriteError(path_, std::nullopt);
+    if (std::optional<platform::Failure> failure =
+            backend_->WriteString(path_, section, key, value))
+        throw IniWriteError(path_, failure);
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)

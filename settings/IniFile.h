@@ -15,14 +15,14 @@
 class IniWriteError : public std::runtime_error
 {
 public:
-    IniWriteError(std::string path, platform::OsError osError);
+    IniWriteError(std::string path, std::optional<platform::Failure> failure);
     const std::string& Path() const { return path_; }
-    // The system's error number; 0 when the write was refused for its content.
-    platform::OsError OsError() const { return osError_; }
+    // Why the system refused it; nothing when the write was refused for its content.
+    const std::optional<platform::Failure>& Failure() const { return failure_; }
 
 private:
     std::string path_;
-    platform::OsError osError_;
+    std::optional<platform::Failure> failure_;
 };
 
 // Decimal with leading blanks and a sign, or hexadecimal after "$" or "0x"/"0X"; nullopt for
@@ -34,6 +34,11 @@ class IniFile
 public:
     explicit IniFile(std::string path,
                      platform::ProfileBackend& backend = platform::SystemProfile());
+    // refusal: why the file was refused for reading (platform::ReadingRefusal), if it was. Such
+    // a file is never touched: every read gives its default, and every write throws
+    // IniWriteError with the refusal, since it would replace what was never read.
+    IniFile(std::string path, std::optional<platform::Failure> refusal,
+            platform::ProfileBackend& backend = platform::SystemProfile());
 
     const std::string& Path() const { return path_; }
 
@@ -51,5 +56,6 @@ public:
 
 private:
     std::string path_;
+    std::optional<platform::Failure> refusal_;
     platform::ProfileBackend* backend_;
 };

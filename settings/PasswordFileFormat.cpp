@@ -1,12 +1,11 @@
 #include "settings/PasswordFileFormat.h"
 
-#include <array>
-#include <span>
+#include <algorithm>
 
 namespace PasswordFileFormat {
 namespace {
 
-using platform::OsError;
+using platform::Failure;
 
 constexpr std::size_t kWordSize = 4;
 
@@ -16,66 +15,60 @@ void AppendWord(std::string& bytes, std::uint32_t word)
         bytes.push_back(static_cast<char>((word >> (8 * index)) & 0xFF));
 }
 
-OsError ReadWord(platform::InputFile& file, std::uint32_t& word)
+std::uint32_t WordAt(std::string_view bytes, std::size_t index)
 {
-    std::array<std::byte, kWordSize> bytes;
-    if (OsError error = file.Read(bytes))
-        return error;
-    word = 0;
-    for (std::size_t index = 0; index < kWordSize; ++index)
-        word |= std::to_integer<std::uint32_t>(bytes[index]) << (8 * index);
-    return platform::kNoError;
-}
-
-// Decodes into result as far as the file allows. The length field may claim far more characters
-// than the file holds, so nothing is reserved from it.
-OsError Decode(platform::InputFile& file, ReadResult& result)
-{
-    std::uint32_t key = 0;
-    if (OsError error = ReadWord(file, key))
-        return error;
-    result.key = static_cast<std::int32_t>(key);
-
-    std::uint32_t length = 0;
-    if (OsError error = ReadWord(file, length))
-        return error;
-    const std::uint32_t count = length - key;
-    if (static_cast<std::int32_t>(count) <= 0)
-        return platform::kNoError;
-
-    for (std::uint32_t index = 1; index <= count; ++index) {
-        std::uint32_t word = 0;
-        if (OsError error = ReadWord(file, word))
-            return error;
-        result.password.push_back(static_cast<char>((word - key * index) & 0xFF));
-    }
-    return platform::kNoError;
+    std::uint32_t word = 0;
+    for (std::size_t byte = 0; byte < kWordSize; ++byte)
+        word |=
+            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[index * kWordSize + byte]))
+            << (8 * byte);
+    return word;
 }
 
 } // namespace
 
-ReadResult Read(const std::string& path)
+ReadResult Decode(std::string_view bytes)
 {
     ReadResult result;
-    try {
-        platform::FileSystem& files = platform::Files();
-        const platform::PathKind kind = files.Probe(path);
-        if (kind == platform::PathKind::Missing || kind == platform::PathKind::Directory)
-            return result;
-
-        std::unique_ptr<platform::InputFile> file;
-        OsError error = files.OpenInput(path, file);
-        if (error == platform::kNoError)
-            error = Decode(*file, result);
-        // After a failed read the file is only closed, by its destructor.
-        if (error == platform::kNoError)
-            error = file->Close();
-        if (error != platform::kNoError)
-            result.failure = error;
-    } catch (...) {
-        result.failure = platform::kNoError;
+    const std::size_t words = bytes.size() / kWordSize;
+    if (words < 1) {
+        result.failure = Failure::EndOfFile();
+        return result;
     }
+    const std::uint32_t key = WordAt(bytes, 0);
+    result.key = static_cast<std::int32_t>(key);
+    if (words < 2) {
+        result.failure = Failure::EndOfFile();
+        return result;
+    }
+    const std::uint32_t count = WordAt(bytes, 1) - key;
+    if (static_cast<std::int32_t>(count) <= 0)
+        return result;
+
+    // Only what is there is decoded: the count may claim far more characters than the file has.
+    const std::size_t present = std::min<std::size_t>(count, words - 2);
+    result.password.reserve(present);
+    for (std::uint32_t index = 1; index <= present; ++index)
+        result.password.push_back(
+            static_cast<char>((WordAt(bytes, 1 + index) - key * index) & 0xFF));
+    if (present < count)
+        result.failure = Failure::EndOfFile();
     return result;
+}
+
+ReadResult Read(const std::string& path)
+{
+    try {
+        const platform::PathKind kind = platform::Files().Probe(path);
+        if (kind == platform::PathKind::Missing || kind == platform::PathKind::Directory)
+            return {};
+        std::string bytes;
+        if (std::optional<Failure> failure = platform::ReadWholeFile(path, bytes))
+            return {{}, {}, failure};
+        return Decode(bytes);
+    } catch (...) {
+        return {{}, {}, Failure::Unexpected()};
+    }
 }
 
 std::string Encode(std::int32_t key, std::string_view password)
@@ -93,23 +86,12 @@ std::string Encode(std::int32_t key, std::string_view password)
     return bytes;
 }
 
-std::optional<OsError> Write(const std::string& path, std::int32_t key, std::string_view password)
+std::optional<Failure> Write(const std::string& path, std::int32_t key, std::string_view password)
 {
     try {
-        const std::string bytes = Encode(key, password);
-        std::unique_ptr<platform::ReplacementFile> file;
-        if (OsError error = platform::Files().OpenReplacement(path, file))
-            return error;
-        // One word per write, as the file is defined in words.
-        const auto words = std::as_bytes(std::span(bytes));
-        for (std::size_t offset = 0; offset < words.size(); offset += kWordSize)
-            if (OsError error = file->Write(words.subspan(offset, kWordSize)))
-                return error;
-        if (OsError error = file->Commit())
-            return error;
-        return std::nullopt;
+        return platform::WriteWholeFile(path, Encode(key, password));
     } catch (...) {
-        return platform::kNoError;
+        return Failure::Unexpected();
     }
 }
 

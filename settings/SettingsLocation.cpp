@@ -1,8 +1,11 @@
 #include "settings/SettingsLocation.h"
 
 #include "common/CommonUtils.h"
+#include "platform/FileSystem.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
+
+#include <algorithm>
 
 TSettingsLocation SettingsLocation;
 
@@ -27,6 +30,23 @@ std::string OrDefault(const std::string& value, const char* defaultValue)
     return value.empty() ? std::string(defaultValue) : value;
 }
 
+std::optional<platform::Failure> RefusalIn(const TSettingsLocation& location,
+                                           const std::string& path)
+{
+    const auto refused = std::find_if(location.RefusedFiles.begin(), location.RefusedFiles.end(),
+                                      [&](const TRefusedFile& file) { return file.Path == path; });
+    return refused != location.RefusedFiles.end() ? std::optional(refused->Refusal) : std::nullopt;
+}
+
+// Notes the file at path when it is refused for reading, once whatever names it.
+void NoteIfRefused(TSettingsLocation& location, const std::string& path)
+{
+    if (RefusalIn(location, path))
+        return;
+    if (std::optional<platform::Failure> refusal = platform::ReadingRefusal(path))
+        location.RefusedFiles.push_back({path, *refusal});
+}
+
 } // namespace
 
 TSettingsLocation ReadSettingsLocation(const std::string& programDir,
@@ -35,8 +55,9 @@ TSettingsLocation ReadSettingsLocation(const std::string& programDir,
     using namespace SettingsKeys;
     TSettingsLocation location;
     location.ProgramIniPath = programIniPath;
+    NoteIfRefused(location, programIniPath);
 
-    const IniFile programIni(location.ProgramIniPath);
+    const IniFile programIni(programIniPath, RefusalIn(location, programIniPath));
     location.DatabaseIniName = programIni.ReadText(kIniSection, kAdresa, "");
     location.PasswordFileName = programIni.ReadText(kIniSection, kPassw, "");
     location.SectionName = programIni.ReadText(kIniSection, kSekce, "");
@@ -49,7 +70,16 @@ TSettingsLocation ReadSettingsLocation(const std::string& programDir,
     location.PasswordFilePath = ResolveNextToProgram(
         programDir, OrDefault(location.PasswordFileName, kDefaultPasswordFile));
     location.SectionName = OrDefault(location.SectionName, kDefaultSectionName);
+    NoteIfRefused(location, location.DatabaseIniPath);
+    NoteIfRefused(location, location.PasswordFilePath);
     return location;
+}
+
+std::optional<std::string> UnusableProgramFolder()
+{
+    if (!platform::ExecutablePath().empty())
+        return std::nullopt;
+    return CommonUtils::PathDir(platform::ExecutablePathAsSpelled());
 }
 
 void LoadSettingsLocation()
@@ -58,6 +88,11 @@ void LoadSettingsLocation()
     const std::string programIniPath =
         InDirectory(programDir, CommonUtils::FileBaseName(platform::ExecutablePath()) + ".ini");
     SettingsLocation = ReadSettingsLocation(programDir, programIniPath);
+}
+
+std::optional<platform::Failure> RefusalOf(const std::string& path)
+{
+    return RefusalIn(SettingsLocation, path);
 }
 
 std::string SectionPrefix()
@@ -70,7 +105,7 @@ std::string SectionPrefix()
 void SaveSettingsLocation()
 {
     using namespace SettingsKeys;
-    IniFile programIni(SettingsLocation.ProgramIniPath);
+    IniFile programIni(SettingsLocation.ProgramIniPath, RefusalOf(SettingsLocation.ProgramIniPath));
     // Adresa and Passw go back as they were read, so an empty key stays empty rather than
     // turning into the default name.
     programIni.WriteText(kIniSection, kAdresa, SettingsLocation.DatabaseIniName);

@@ -3,10 +3,14 @@
 #include "settings/IniFile.h"
 
 #include <QLineEdit>
+#include <QLocale>
 #include <algorithm>
 
 TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent)
 {
+    // The files hold ASCII digits, and what is shown is what is written: no locale's own digits
+    // or group separators, whatever the user's locale.
+    setLocale(QLocale::c());
     // A value typed outside the range is brought into it when the focus leaves, not thrown away.
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
 }

@@ -4,12 +4,14 @@
 #include "messages/FormFont.h"
 #include "messages/MessagesCZ.h"
 #include "platform/CodePage1250.h"
+#include "platform/FileSystem.h"
 #include "platform/PrivateProfile.h"
 #include "resources/Resources.h"
 #include "settings/ErrorBox.h"
 #include "settings/GroupBox.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordFile.h"
+#include "settings/SaveLock.h"
 #include "settings/SettingsLocation.h"
 #include "settings/SpinEdit.h"
 
@@ -52,10 +54,59 @@ const std::u16string_view kWriteFailureEnd = u"\"...";
 const std::u16string_view kSuccessMessage = u"Provedené změny byly úspěšně zapsány...";
 const std::u16string_view kUnstorableFieldMessage = u"Pole „";
 const std::u16string_view kUnstorableFieldEnd = u"“ obsahuje znaky, které nelze uložit.";
+const std::u16string_view kTooLongFieldEnd = u"“ je příliš dlouhé: uložit lze nejvýše ";
+const std::u16string_view kTooLongFieldUnit = u" znaků.";
+const std::u16string_view kSaveBusyMessage =
+    u"Provedené změny se nepodařilo zapsat...\r\rSoubory nastavení právě zapisuje jiný program. "
+    u"Zkuste to prosím znovu.";
+const std::u16string_view kRefusedFileMessage = u"Soubor \"";
+const std::u16string_view kRefusedFileEnd = u"\" nelze načíst...\r\r";
+const std::u16string_view kNotARegularFile = u"Nejde o obyčejný soubor.";
+const std::u16string_view kTooLarge = u"Soubor je větší než ";
+const std::u16string_view kTooLargeUnit = u" MB.";
+const std::u16string_view kRefusedFileConsequence =
+    u"\r\rMísto jeho obsahu se použijí výchozí hodnoty a při uložení se do něj nic nezapíše.";
+
+const std::u16string_view kProgramFolderMessage = u"Program nelze spustit ze složky\r\r";
+const std::u16string_view kProgramFolderEnd =
+    u"\r\rNázev složky nebo programu obsahuje znaky, které nelze zapsat v kódové stránce 1250, "
+    u"a program by v ní nenašel své soubory nastavení. Přesuňte jej do složky s jiným názvem.";
+const std::u16string_view kUnknownProgramFolderMessage =
+    u"Nelze zjistit, ve které složce program leží, a tedy ani kde jsou jeho soubory nastavení.";
+
+// A UTF-8 text in the code page the message box shows, with '?' for each character the code page
+// cannot hold and for each byte that is no UTF-8.
+std::string AsFarAsShown(const std::string& utf8)
+{
+    const std::u16string text =
+        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool pair = QChar::isHighSurrogate(text[i]) && i + 1 < text.size();
+        const CodePage1250::Encoded encoded =
+            CodePage1250::FromUnicode(std::u16string_view(text).substr(i, pair ? 2 : 1));
+        shown += encoded.ok() && text[i] != u'\uFFFD' ? encoded.bytes : "?";
+        i += pair ? 1 : 0;
+    }
+    return shown;
+}
 
 void ShowWriteFailure(const std::string& path)
 {
     ShowError(Czech(kWriteFailureMessage) + path + Czech(kWriteFailureEnd));
+}
+
+// Told before the dialog opens, so that the user knows why the fields are empty.
+void ShowRefusedFile(const TRefusedFile& file)
+{
+    const std::string reason = file.Refusal.Why() == platform::Failure::Reason::TooLarge
+                                   ? Czech(kTooLarge) +
+                                         CommonUtils::IntToText(static_cast<std::int32_t>(
+                                             platform::kMaxSettingsFileSize >> 20)) +
+                                         Czech(kTooLargeUnit)
+                                   : Czech(kNotARegularFile);
+    ShowError(Czech(kRefusedFileMessage) + file.Path + Czech(kRefusedFileEnd) + reason +
+              Czech(kRefusedFileConsequence));
 }
 
 // Styled widgets ignore a style sheet's password character, so the password box asks its style.
@@ -111,6 +162,18 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& 
 }
 
 } // namespace
+
+bool ProgramFolderUsable()
+{
+    const std::optional<std::string> folder = UnusableProgramFolder();
+    if (!folder)
+        return true;
+    if (folder->empty())
+        ShowError(Czech(kUnknownProgramFolderMessage));
+    else
+        ShowError(Czech(kProgramFolderMessage) + AsFarAsShown(*folder) + Czech(kProgramFolderEnd));
+    return false;
+}
 
 TForm1::TForm1(const std::vector<std::string>& arguments, QWidget* parent) : QDialog(parent)
 {
@@ -176,8 +239,11 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
     RestartCommand = arguments.empty() ? std::string() : arguments.front();
 
     LoadSettingsLocation();
+    for (const TRefusedFile& file : SettingsLocation.RefusedFiles)
+        ShowRefusedFile(file);
     const std::string section = SectionPrefix() + SettingsLocation.SectionName;
-    const IniFile databaseIni(SettingsLocation.DatabaseIniPath);
+    const IniFile databaseIni(SettingsLocation.DatabaseIniPath,
+                              RefusalOf(SettingsLocation.DatabaseIniPath));
     Edit1->setText(ToQString(databaseIni.ReadText(section, kHost, "")));
     Edit2->setText(ToQString(databaseIni.ReadText(section, kUser, "")));
 
@@ -238,11 +304,19 @@ std::optional<TForm1::FieldTexts> TForm1::CollectFieldTexts() const
         CodePage1250::Encoded encoded =
             CodePage1250::FromUnicode(field.edit->text().toStdU16String());
         const bool breaksLine = field.iniValue && !PrivateProfile::IsWritableValue(encoded.bytes);
-        if (!encoded.ok() || breaksLine) {
+        // The companion would read back only the first part of a longer value.
+        const bool tooLong =
+            field.iniValue && encoded.bytes.size() > PrivateProfile::kMaxValueLength;
+        if (!encoded.ok() || breaksLine || tooLong) {
             const QString name =
                 field.label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':'));
-            ShowError(Czech(kUnstorableFieldMessage) + Czech(name.toStdU16String()) +
-                      Czech(kUnstorableFieldEnd));
+            const std::string end = encoded.ok() && !breaksLine
+                                        ? Czech(kTooLongFieldEnd) +
+                                              CommonUtils::IntToText(static_cast<std::int32_t>(
+                                                  PrivateProfile::kMaxValueLength)) +
+                                              Czech(kTooLongFieldUnit)
+                                        : Czech(kUnstorableFieldEnd);
+            ShowError(Czech(kUnstorableFieldMessage) + Czech(name.toStdU16String()) + end);
             return std::nullopt;
         }
         texts.*field.text = std::move(encoded.bytes);
@@ -263,7 +337,8 @@ bool TForm1::WriteSettings(const FieldTexts& fields)
 
         writing = SettingsLocation.DatabaseIniPath;
         const std::string section = SectionPrefix() + SettingsLocation.SectionName;
-        IniFile databaseIni(SettingsLocation.DatabaseIniPath);
+        IniFile databaseIni(SettingsLocation.DatabaseIniPath,
+                            RefusalOf(SettingsLocation.DatabaseIniPath));
         databaseIni.WriteText(section, kHost, fields.host);
         databaseIni.WriteText(section, kUser, fields.user);
         if (!WritePasswordFile(SettingsLocation.PasswordFilePath, PasswordKey, fields.password)) {
@@ -278,8 +353,8 @@ bool TForm1::WriteSettings(const FieldTexts& fields)
     } catch (const IniWriteError& error) {
         ShowWriteFailure(error.Path());
         // The system's reason, as the password file reports its own; none for a refused text.
-        if (error.OsError() != 0)
-            ShowErrorNumber(error.OsError());
+        if (error.Failure())
+            ShowErrorNumber(error.Failure()->Number());
         failureReported = true;
     } catch (const std::exception&) {
         ShowWriteFailure(writing);
@@ -301,7 +376,15 @@ void TForm1::BitBtn1Click()
                         MessageButton::Yes | MessageButton::No, 0) != ModalResults::Yes)
         return;
 
-    if (!WriteSettings(*fields))
+    std::unique_ptr<platform::FileLock> saveLock;
+    if (TakeSaveLock(saveLock)) {
+        // Nothing was written: the dialog stays open for another try.
+        ShowError(Czech(kSaveBusyMessage));
+        return;
+    }
+    const bool failureReported = WriteSettings(*fields);
+    saveLock.reset();
+    if (!failureReported)
         ShowMessageForm(Czech(kSuccessMessage), MessageKind::Information, MessageButton::OK, 0);
 
     close();

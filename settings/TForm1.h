@@ -12,6 +12,10 @@ class QLineEdit;
 class QPushButton;
 class TSpinEdit;
 
+// Whether the program's folder can hold its settings files; when it cannot, tells the user so in
+// an Error box. Nothing may then be read or written: every path would lead elsewhere.
+bool ProgramFolderUsable();
+
 // The settings dialog "Nastavení databáze", the program's main window. Creating it loads the
 // settings into its controls; OK saves them and restarts the companion, Storno closes.
 class TForm1 : public QDialog

@@ -96,7 +96,7 @@ char DirectorySeparator()
     return '/';
 }
 
-std::string ExecutablePath()
+std::string ExecutablePathAsSpelled()
 {
     std::string utf8(256, '\0');
     while (true) {
@@ -105,13 +105,15 @@ std::string ExecutablePath()
             return {};
         if (static_cast<std::size_t>(length) < utf8.size()) {
             utf8.resize(static_cast<std::size_t>(length));
-            break;
+            return utf8;
         }
         utf8.resize(utf8.size() * 2);
     }
-    // A path the code page cannot hold would lead the core to files that do not exist, or to
-    // the wrong ones: no path is the honest answer.
-    return CodePage1250::FromUtf8(utf8).value_or(std::string());
+}
+
+std::string ExecutablePath()
+{
+    return CodePage1250::FromUtf8(ExecutablePathAsSpelled()).value_or(std::string());
 }
 
 std::optional<std::string> ComputerName()

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-const OsError kInvalidParameter = EINVAL;
+const int kInvalidParameter = EINVAL;
 
 ProfileBackend& SystemProfile()
 {

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-const OsError kInvalidParameter = ERROR_INVALID_PARAMETER;
+const int kInvalidParameter = ERROR_INVALID_PARAMETER;
 
 std::string Win32Profile::ReadString(const std::string& path, std::string_view section,
                                      std::string_view key, std::string_view defaultValue)
@@ -19,23 +19,23 @@ std::string Win32Profile::ReadString(const std::string& path, std::string_view s
     return std::string(buffer.data(), length);
 }
 
-OsError Win32Profile::WriteString(const std::string& path, std::string_view section,
-                                  std::string_view key, std::string_view value)
+std::optional<Failure> Win32Profile::WriteString(const std::string& path, std::string_view section,
+                                                 std::string_view key, std::string_view value)
 {
     // The system would write these raw and break the file's structure.
     if (!PrivateProfile::IsWritable(section, key, value))
-        return kInvalidParameter;
+        return Failure::System(kInvalidParameter);
     // A read-only file is refused as Windows refuses it, to administrators too, and as our
     // engine refuses it even for an unchanged value; Wine run as root would write it.
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        return ERROR_ACCESS_DENIED;
+        return Failure::System(ERROR_ACCESS_DENIED);
     if (WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
                                    std::string(value).c_str(), path.c_str()) != 0)
-        return kNoError;
+        return std::nullopt;
     // A refusal must never read as success, even if the system left no error number.
     const DWORD error = GetLastError();
-    return error != ERROR_SUCCESS ? static_cast<OsError>(error) : ERROR_WRITE_FAULT;
+    return Failure::System(error != ERROR_SUCCESS ? static_cast<int>(error) : ERROR_WRITE_FAULT);
 }
 
 ProfileBackend& SystemProfile()

@@ -10,8 +10,9 @@ class Win32Profile final : public ProfileBackend
 public:
     std::string ReadString(const std::string& path, std::string_view section, std::string_view key,
                            std::string_view defaultValue) override;
-    OsError WriteString(const std::string& path, std::string_view section, std::string_view key,
-                        std::string_view value) override;
+    [[nodiscard]] std::optional<Failure> WriteString(const std::string& path,
+                                                     std::string_view section, std::string_view key,
+                                                     std::string_view value) override;
 };
 
 } // namespace platform

@@ -1,4 +1,6 @@
-"""End-to-end tests of the built dbsetup: saving, the first run, Storno and a missing display.
+"""End-to-end tests of the built dbsetup: saving, the first run, Storno, files that are no settings
+files, a program folder the code page cannot hold, other locales, an ordinary user, and a missing
+display.
 
     DBSETUP=<dbsetup> DBSETUP_COMPANION=<dbsetup_recording_companion> python3 test_dbsetup.py
 
@@ -18,6 +20,9 @@ from pathlib import Path
 from e2e_support import (CONFIRMATION_TITLE, FORM_TITLE, INFORMATION_TITLE, STORNO_CENTRE,
                          TIMEOUT, Dbsetup, VirtualDisplay, cp1250, encode_password,
                          missing_tools, read_files, wait_until, write_files)
+
+ERROR_TITLE = "Chyba"
+NOBODY = 65534
 
 DBSETUP = Path(os.environ.get("DBSETUP", "dbsetup"))
 COMPANION = Path(os.environ.get("DBSETUP_COMPANION", "dbsetup_recording_companion"))
@@ -56,6 +61,30 @@ def renaming_host(name):
 
 def computer_name(host):
     return re.sub(r"[^A-Z0-9_-]", "_", host.split(".")[0][:15].upper())
+
+
+def as_nobody():
+    """Runs the program as an ordinary user, one with no right to anything of root's."""
+    os.setgroups([])
+    os.setgid(NOBODY)
+    os.setuid(NOBODY)
+
+
+class LocaleDisplay:
+    """The same display, with the program started under other locale variables."""
+
+    def __init__(self, display, **variables):
+        self._display = display
+        self._variables = variables
+
+    def environment(self):
+        environment = self._display.environment()
+        environment.pop("LC_ALL", None)
+        environment.update(self._variables)
+        return environment
+
+    def run(self, *command, check=True):
+        return self._display.run(*command, check=check)
 
 
 class DbsetupTest(unittest.TestCase):
@@ -207,6 +236,122 @@ class DbsetupTest(unittest.TestCase):
                 self.assertEqual(session.wait_for_exit(), 0)
                 self.assert_files(stored)
                 self.assert_companion_not_started()
+
+
+    def test_files_that_are_no_settings_files_are_told_and_left_alone(self):
+        """Each once aborted the program, ran it out of memory or kept its window from opening."""
+        def sparse(name, size, start=b""):
+            with open(self.folder / name, "wb") as file:
+                file.write(start)
+                file.truncate(size)
+
+        def fifo_held_open(name):
+            os.mkfifo(self.folder / name)
+            writer = os.open(self.folder / name, os.O_RDWR)
+            self.addCleanup(os.close, writer)
+
+        rows = {
+            "a 1 TB sparse database INI file": lambda: sparse("DB.ini", 2**40),
+            "the program INI file a link to /dev/zero":
+                lambda: (self.folder / "dbsetup.ini").symlink_to("/dev/zero"),
+            "Adresa=/dev/zero": lambda: write_files(
+                self.folder, {"dbsetup.ini": ini("[Ini]", "Adresa=/dev/zero")}),
+            "Passw=/dev/urandom": lambda: write_files(
+                self.folder, {"dbsetup.ini": ini("[Ini]", "Passw=/dev/urandom")}),
+            "a password file of 1 GB claiming 2^31 - 1 characters":
+                lambda: sparse("DB.dat", 2**30, encode_password(0, b"")[:4] + b"\xff\xff\xff\x7f"),
+            "a password file that is a FIFO another program holds open":
+                lambda: fifo_held_open("DB.dat"),
+            "a database INI file that is a FIFO another program holds open":
+                lambda: fifo_held_open("DB.ini"),
+        }
+        for name, prepare in rows.items():
+            with self.subTest(name):
+                for entry in self.folder.iterdir():
+                    if entry.name != "dbsetup":
+                        entry.unlink()
+                prepare()
+                before = {entry.name: entry.lstat() for entry in self.folder.iterdir()}
+                session = self.start()
+                session.window(ERROR_TITLE)
+                session.key("Return")
+                session.window(FORM_TITLE)
+                session.key("Escape")
+                self.assertEqual(session.wait_for_exit(), 0)
+                after = {entry.name: entry.lstat() for entry in self.folder.iterdir()}
+                self.assertEqual({name: (info.st_ino, info.st_size, info.st_mtime_ns)
+                                  for name, info in after.items()},
+                                 {name: (info.st_ino, info.st_size, info.st_mtime_ns)
+                                  for name, info in before.items()})
+
+    def test_program_folder_the_code_page_cannot_hold(self):
+        """Its files would be looked for in the root folder: told, and nothing read or written."""
+        folder = self.root / "漢字"
+        folder.mkdir()
+        shutil.copy2(DBSETUP, folder / "dbsetup")
+        strays = [Path("/.ini"), Path("/DB.ini"), Path("/DB.dat"), Path("/dbsetup.ini")]
+        there_before = [path for path in strays if path.exists()]
+        session = Dbsetup(self.display, folder / "dbsetup", cwd=self.root)
+        self.addCleanup(session.close)
+        session.window(ERROR_TITLE)
+        session.key("Return")
+        self.assertNotEqual(session.wait_for_exit(), 0)
+        self.assertEqual(os.listdir(folder), ["dbsetup"])
+        self.assertEqual([path for path in strays if path.exists()], there_before)
+
+    def test_limits_keep_ascii_digits_in_a_locale_with_digits_of_its_own(self):
+        stored = ini("[Ini]", "Bin=1")
+        database = ini("[Databáze]", "Host=h", "User=u", "Database=d", "MaxSegmentSQL=100000",
+                       "MinZip=200000")
+        for variables in ({"LANG": "ar_EG.UTF-8"}, {"LC_NUMERIC": "fa_IR.UTF-8"}):
+            with self.subTest(**variables):
+                write_files(self.folder, {"dbsetup.ini": stored, "DB.ini": database})
+                session = Dbsetup(LocaleDisplay(self.display, **variables), self.folder / "dbsetup",
+                                  cwd=self.root)
+                self.addCleanup(session.close)
+                # Where the system lacks the locale, the program's titles reach the window
+                # properties that xdotool searches in another encoding: the patterns skip the
+                # accented letters.
+                session.window("Nastaven.* datab.*ze")
+                session.fill(None, None, None, None, None, None)  # to OK, passing the limits
+                session.key("Return")
+                session.window("Varov.*")
+                session.key("Return")
+                session.window(INFORMATION_TITLE)
+                session.key("Return")
+                self.assertEqual(session.wait_for_exit(), 0)
+                self.assertEqual(read_files(self.folder)["DB.ini"], database)
+
+    def test_an_ordinary_user_saves_what_only_the_files_let_them_change(self):
+        """The user may change the files (one of them with a second name) but create nothing in
+        the program's folder, and the files stay root's."""
+        if os.geteuid() != 0:
+            self.skipTest("the files are set up as root and saved as another user")
+        stored = {
+            "dbsetup.ini": ini("[Ini]", "Bin=0"),
+            "DB.ini": ini("[Databáze]", "Host=old-host", "User=old-user", "Database=old"),
+            "DB.dat": encode_password(STORED_KEY, b"old-secret"),
+        }
+        write_files(self.folder, stored)
+        for name in stored:
+            os.chmod(self.folder / name, 0o666)
+        os.link(self.folder / "DB.ini", self.root / "DB-link.ini")
+        for folder in (self.root, self.folder):
+            os.chmod(folder, 0o755)
+        session = self.start(preexec_fn=as_nobody)
+        self.save(session, "new-host", None, "new-secret", None)
+
+        self.assert_files({
+            "DB.dat": encode_password(STORED_KEY, b"new-secret"),
+            "DB.ini": ini("[Databáze]", "Host=new-host", "User=old-user", "Database=old"),
+            "dbsetup.ini": ini("[Ini]", "Bin=0", "Adresa=", "Passw=", "Sekce=Databáze",
+                               f"{COMPUTER_KEY}=0"),
+        })
+        self.assertEqual((self.root / "DB-link.ini").read_bytes(),
+                         (self.folder / "DB.ini").read_bytes())
+        for name in stored:
+            owner = (self.folder / name).stat()
+            self.assertEqual((owner.st_uid, owner.st_mode & 0o777), (0, 0o666), name)
 
 
 class NoDisplayTest(unittest.TestCase):

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-using platform::OsError;
+using platform::Failure;
 
 namespace {
 
@@ -15,19 +15,13 @@ public:
     {
     }
 
-    OsError Read(std::span<std::byte> buffer) override
-    {
-        journal_.Note(path_);
-        return file_->Read(buffer);
-    }
-
-    OsError ReadToEnd(std::string& content) override
+    std::optional<Failure> ReadToEnd(std::string& content) override
     {
         journal_.Note(path_);
         return file_->ReadToEnd(content);
     }
 
-    OsError Close() override
+    std::optional<Failure> Close() override
     {
         journal_.Note(path_);
         return file_->Close();
@@ -48,19 +42,19 @@ public:
     {
     }
 
-    OsError Write(std::span<const std::byte> data) override
+    std::optional<Failure> Write(std::span<const std::byte> data) override
     {
         journal_.Note(path_);
         return file_->Write(data);
     }
 
-    OsError Commit() override
+    std::optional<Failure> Commit() override
     {
         journal_.Note(path_);
-        const OsError error = file_->Commit();
-        if (error == platform::kNoError)
+        const std::optional<Failure> failure = file_->Commit();
+        if (!failure)
             journal_.NoteCommit(path_);
-        return error;
+        return failure;
     }
 
 private:
@@ -71,25 +65,27 @@ private:
 
 } // namespace
 
-OsError FileJournal::OpenInput(const std::string& path, std::unique_ptr<platform::InputFile>& file)
+std::optional<Failure> FileJournal::OpenInput(const std::string& path,
+                                              std::unique_ptr<platform::InputFile>& file)
 {
     Note(path);
     std::unique_ptr<platform::InputFile> inner;
-    if (OsError error = inner_.OpenInput(path, inner))
-        return error;
+    if (std::optional<Failure> failure = inner_.OpenInput(path, inner))
+        return failure;
     file = std::make_unique<JournalInput>(*this, path, std::move(inner));
-    return platform::kNoError;
+    return std::nullopt;
 }
 
-OsError FileJournal::OpenReplacement(const std::string& path,
-                                     std::unique_ptr<platform::ReplacementFile>& file)
+std::optional<Failure>
+FileJournal::OpenReplacement(const std::string& path,
+                             std::unique_ptr<platform::ReplacementFile>& file)
 {
     Note(path);
     std::unique_ptr<platform::ReplacementFile> inner;
-    if (OsError error = inner_.OpenReplacement(path, inner))
-        return error;
+    if (std::optional<Failure> failure = inner_.OpenReplacement(path, inner))
+        return failure;
     file = std::make_unique<JournalReplacement>(*this, path, std::move(inner));
-    return platform::kNoError;
+    return std::nullopt;
 }
 
 void FileJournal::NoteCommit(const std::string& path)

@@ -24,10 +24,11 @@ public:
     const std::vector<Commit>& Commits() const { return commits_; }
 
     platform::PathKind Probe(const std::string& path) override { return inner_.Probe(path); }
-    platform::OsError OpenInput(const std::string& path,
-                                std::unique_ptr<platform::InputFile>& file) override;
-    platform::OsError OpenReplacement(const std::string& path,
-                                      std::unique_ptr<platform::ReplacementFile>& file) override;
+    std::optional<platform::Failure> OpenInput(const std::string& path,
+                                               std::unique_ptr<platform::InputFile>& file) override;
+    std::optional<platform::Failure>
+    OpenReplacement(const std::string& path,
+                    std::unique_ptr<platform::ReplacementFile>& file) override;
 
     void Note(const std::string& path) { operations_.push_back(path); }
     void NoteCommit(const std::string& path);

@@ -22,6 +22,8 @@
 #include <QtTest>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -36,6 +38,12 @@ const std::string kProgramKeys = "Bin=1\r\n";
 const std::string kDatabaseIni = "[Datab\xE1ze]\r\nHost=old-host\r\nUser=old-user\r\n"
                                  "Database=old\r\nMaxSegmentSQL=100000\r\n\r\n[Other]\r\nX=1\r\n";
 constexpr std::int32_t kKey = -7777;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 bool WaitForFile(const fs::path& path)
 {
@@ -71,20 +79,31 @@ class SaveFaultsTest : public QObject
     std::string ProgramIni() const { return files.ProgramIniPath(); }
     std::string DatabaseIni() const { return files.Folder().File("DB.ini"); }
     std::string PasswordFile() const { return files.Folder().File("DB.dat"); }
-
-    void PrepareFiles()
+    std::vector<std::string> SettingsFiles() const
     {
+        return {ProgramIni(), DatabaseIni(), PasswordFile()};
+    }
+    static std::string SecondName(const std::string& file) { return file + ".link"; }
+
+    // With linked, each file gets a second name, so that every write goes in place.
+    void PrepareFiles(bool linked)
+    {
+        for (const std::string& file : SettingsFiles())
+            fs::remove(SecondName(file));
         files.WriteProgramIni(kProgramKeys);
         oldProgramIni = files.Snapshot().at(ProgramIni());
         files.Folder().Write("DB.ini", kDatabaseIni);
         files.Folder().Write("DB.dat", PasswordFileFormat::Encode(kKey, "old-secret"));
+        if (linked)
+            for (const std::string& file : SettingsFiles())
+                fs::create_hard_link(file, SecondName(file));
     }
 
     // Loads the form from the prepared files, types new values and saves with the at-th file
     // operation of the save failing (none for 0).
-    Run Save(int at, platform::OsError error, const fs::path& record)
+    Run Save(int at, int error, bool linked, const fs::path& record)
     {
-        PrepareFiles();
+        PrepareFiles(linked);
         Run run;
         {
             const std::string companion = DBSETUP_COMPANION " " + record.string();
@@ -121,14 +140,14 @@ class SaveFaultsTest : public QObject
     }
 
     // The number box that follows a failure: the system's error number, 0 for any other error.
-    static QPair<QString, QString> NumberBox(platform::OsError error)
+    static QPair<QString, QString> NumberBox(int error)
     {
         return {QStringLiteral("Chyba"),
                 QString::number(error == FaultyFileSystem::kThrowBadAlloc ? 0 : error)};
     }
 
     // What the user must see when the at-th operation, on the file failing, fails.
-    Seen ExpectedBoxes(const std::string& failing, platform::OsError error) const
+    Seen ExpectedBoxes(const std::string& failing, int error) const
     {
         Seen boxes{{QStringLiteral("Varování"), kConfirmation}};
         if (failing == PasswordFile()) {
@@ -161,8 +180,14 @@ class SaveFaultsTest : public QObject
         return expected;
     }
 
-    void CheckFilesAndFolders(const std::map<std::string, std::string>& expected)
+    void CheckFilesAndFolders(std::map<std::string, std::string> expected, bool linked)
     {
+        if (linked) {
+            // Written in place: each second name shows what the file holds.
+            QCOMPARE(files.Snapshot().at(ProgramIni()), ReadAll(SecondName(ProgramIni())));
+            for (const std::string& file : {DatabaseIni(), PasswordFile()})
+                expected[SecondName(file)] = expected.at(file);
+        }
         const auto snapshot = files.Snapshot();
         for (const auto& [path, content] : expected)
             QVERIFY2(snapshot.at(path) == content, path.c_str());
@@ -178,20 +203,27 @@ class SaveFaultsTest : public QObject
 private slots:
     void initTestCase() { InstallFormFontSubstitutes(); }
 
-    void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
+    void cleanup()
+    {
+        fs::remove(SecondName(ProgramIni()));
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
 
     void everyFailingOperation_data()
     {
         QTest::addColumn<int>("error");
-        QTest::newRow("the system refuses") << EIO;
-        QTest::newRow("out of memory") << FaultyFileSystem::kThrowBadAlloc;
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("the system refuses") << EIO << false;
+        QTest::newRow("out of memory") << FaultyFileSystem::kThrowBadAlloc << false;
+        QTest::newRow("the system refuses, files written in place") << EIO << true;
     }
 
     void everyFailingOperation()
     {
         QFETCH(int, error);
+        QFETCH(bool, linked);
         const fs::path cleanRecord = records.Path() / std::to_string(++runs);
-        const Run clean = Save(0, error, cleanRecord);
+        const Run clean = Save(0, error, linked, cleanRecord);
         QCOMPARE(clean.boxes, (Seen{{QStringLiteral("Varování"), kConfirmation},
                                     {QStringLiteral("Informace"), kSuccess}}));
         QVERIFY(WaitForFile(cleanRecord));
@@ -201,7 +233,7 @@ private slots:
 
         for (std::size_t at = 1;; ++at) {
             const fs::path record = records.Path() / std::to_string(++runs);
-            const Run run = Save(static_cast<int>(at), error, record);
+            const Run run = Save(static_cast<int>(at), error, linked, record);
             const QByteArray where = "operation " + QByteArray::number(static_cast<qulonglong>(at));
             QVERIFY2(WaitForFile(record),
                      ("the companion was not started after " + where).constData());
@@ -209,13 +241,13 @@ private slots:
                 // Nothing failed: the whole save went through.
                 QCOMPARE(at, operations + 1);
                 QCOMPARE(run.boxes, clean.boxes);
-                CheckFilesAndFolders(ExpectedFiles(clean, at, {}));
+                CheckFilesAndFolders(ExpectedFiles(clean, at, {}), linked);
                 break;
             }
             const std::string& failing = clean.operations.at(at - 1);
             const QByteArray context = where + " failing on " + QByteArray::fromStdString(failing);
             QVERIFY2(run.boxes == ExpectedBoxes(failing, error), context.constData());
-            CheckFilesAndFolders(ExpectedFiles(clean, at, failing));
+            CheckFilesAndFolders(ExpectedFiles(clean, at, failing), linked);
             if (QTest::currentTestFailed())
                 QFAIL(context.constData());
         }

@@ -69,22 +69,24 @@ public:
         return platform::SystemFiles().Probe(path);
     }
 
-    platform::OsError OpenInput(const std::string& path,
-                                std::unique_ptr<platform::InputFile>& file) override
+    std::optional<platform::Failure> OpenInput(const std::string& path,
+                                               std::unique_ptr<platform::InputFile>& file) override
     {
         Started();
         return platform::SystemFiles().OpenInput(path, file);
     }
 
-    platform::OsError OpenReplacement(const std::string& path,
-                                      std::unique_ptr<platform::ReplacementFile>& file) override
+    std::optional<platform::Failure>
+    OpenReplacement(const std::string& path,
+                    std::unique_ptr<platform::ReplacementFile>& file) override
     {
         Started();
         std::unique_ptr<platform::ReplacementFile> inner;
-        if (platform::OsError error = platform::SystemFiles().OpenReplacement(path, inner))
-            return error;
+        if (std::optional<platform::Failure> failure =
+                platform::SystemFiles().OpenReplacement(path, inner))
+            return failure;
         file = std::make_unique<TimedReplacement>(*this, std::move(inner));
-        return platform::kNoError;
+        return std::nullopt;
     }
 
 private:
@@ -95,15 +97,15 @@ private:
             : owner_(owner), inner_(std::move(inner))
         {
         }
-        platform::OsError Write(std::span<const std::byte> data) override
+        std::optional<platform::Failure> Write(std::span<const std::byte> data) override
         {
             return inner_->Write(data);
         }
-        platform::OsError Commit() override
+        std::optional<platform::Failure> Commit() override
         {
-            const platform::OsError error = inner_->Commit();
+            const std::optional<platform::Failure> failure = inner_->Commit();
             owner_.lastCommit_ = Clock::now();
-            return error;
+            return failure;
         }
 
     private:
@@ -166,18 +168,21 @@ class SaveKillTest : public ::testing::Test
 protected:
     ProgramIniFixture files;
 
-    // The unfinished replacements a killed save left behind, beside any of the three files.
+    // What a killed save left behind: in the data folder anything but its two files, in the
+    // program's folder (the test's build folder) anything named after the program INI file but
+    // that file itself.
     std::vector<fs::path> Leftovers() const
     {
         const fs::path programIni = files.ProgramIniPath();
         std::vector<fs::path> leftovers;
-        for (const fs::path& folder : {files.Folder().Path(), programIni.parent_path()})
-            for (const auto& entry : fs::directory_iterator(folder)) {
-                const std::string name = entry.path().filename().string();
-                if (name.starts_with(".DB.") ||
-                    name.starts_with("." + programIni.filename().string()))
-                    leftovers.push_back(entry.path());
-            }
+        for (const auto& entry : fs::directory_iterator(files.Folder().Path()))
+            if (entry.path().filename() != "DB.ini" && entry.path().filename() != "DB.dat")
+                leftovers.push_back(entry.path());
+        for (const auto& entry : fs::directory_iterator(programIni.parent_path()))
+            if (entry.path().filename().string().find(programIni.filename().string()) !=
+                    std::string::npos &&
+                entry.path() != programIni)
+                leftovers.push_back(entry.path());
         return leftovers;
     }
 
@@ -191,7 +196,6 @@ protected:
 
     void PrepareFiles()
     {
-        RemoveLeftovers();
         files.WriteProgramIni("Bin=1\r\n");
         files.Folder().Write("DB.ini", DatabaseIni());
         files.Folder().Write("DB.dat", PasswordFileFormat::Encode(kKey, kOld.password));
@@ -292,8 +296,9 @@ TEST_F(SaveKillTest, EveryFileStaysWholeWhenASaveIsKilled)
     // Slightly past the end of the writes, so that some kills find the save done.
     std::uniform_int_distribution<long long> delay(0, writingTime.count() * 11 / 10);
     int midSave = 0;
-    int leftovers = 0;
+    int leavingStrays = 0;
     for (int kill = 0; kill < kKills; ++kill) {
+        const std::vector<fs::path> before = Leftovers();
         PrepareFiles();
         const Child child = StartSave();
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
@@ -301,14 +306,21 @@ TEST_F(SaveKillTest, EveryFileStaysWholeWhenASaveIsKilled)
         Finish(child);
         const int fresh = CheckFiles();
         midSave += fresh > 0 && fresh < kValues;
-        // A killed save may leave its unfinished replacement behind, under a hidden name.
-        leftovers += static_cast<int>(Leftovers().size());
+        // The new content has no name until it takes the file's place; only a kill between
+        // naming it and renaming it, a moment's work, can leave it behind.
+        leavingStrays += Leftovers().size() > before.size();
         if (HasFailure())
             FAIL() << "after kill " << kill;
     }
-    std::printf("writes took %lld us; %d of %d kills came in the middle of the save; %d "
-                "unfinished replacements were left behind\n",
-                static_cast<long long>(writingTime.count()), midSave, kKills, leftovers);
+    std::printf("writes took %lld us; %d of %d kills came in the middle of the save; %d left "
+                "a temporary file behind\n",
+                static_cast<long long>(writingTime.count()), midSave, kKills, leavingStrays);
+
+    // Whatever the killed saves left is gone after the next save that goes through.
+    PrepareFiles();
+    ASSERT_EQ(Finish(StartSave()), 0) << "the save after the kills failed";
+    EXPECT_EQ(CheckFiles(), kValues);
+    EXPECT_EQ(Leftovers(), std::vector<fs::path>{});
 }
 
 } // namespace

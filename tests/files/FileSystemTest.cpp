@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include "files/FileTestSupport.h"
+#include "platform/FileLock.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TempFolder.h"
 
@@ -10,8 +11,7 @@
 
 namespace {
 
-using platform::kNoError;
-using platform::OsError;
+using platform::Failure;
 using Names = std::vector<std::string>;
 
 std::span<const std::byte> Bytes(std::string_view text)
@@ -22,7 +22,7 @@ std::span<const std::byte> Bytes(std::string_view text)
 std::unique_ptr<platform::ReplacementFile> OpenReplacement(const std::string& path)
 {
     std::unique_ptr<platform::ReplacementFile> file;
-    EXPECT_EQ(platform::SystemFiles().OpenReplacement(path, file), kNoError);
+    EXPECT_EQ(platform::SystemFiles().OpenReplacement(path, file), std::nullopt);
     return file;
 }
 
@@ -32,10 +32,10 @@ TEST(ReplacementFile, OldFileStaysUntilCommit)
     folder.Write("DB.ini", "old");
     auto file = OpenReplacement(folder.File("DB.ini"));
     ASSERT_TRUE(file);
-    ASSERT_EQ(file->Write(Bytes("new content")), kNoError);
+    ASSERT_EQ(file->Write(Bytes("new content")), std::nullopt);
     EXPECT_EQ(folder.Read("DB.ini"), "old");
 
-    ASSERT_EQ(file->Commit(), kNoError);
+    ASSERT_EQ(file->Commit(), std::nullopt);
     EXPECT_EQ(folder.Read("DB.ini"), "new content");
     file.reset();
     EXPECT_EQ(FolderEntries(folder), Names{"DB.ini"});
@@ -50,7 +50,7 @@ TEST(ReplacementFile, DroppedWithoutCommitLeavesNothingBehind)
             folder.Write("DB.ini", "old");
         auto file = OpenReplacement(folder.File("DB.ini"));
         ASSERT_TRUE(file);
-        ASSERT_EQ(file->Write(Bytes("new")), kNoError);
+        ASSERT_EQ(file->Write(Bytes("new")), std::nullopt);
         file.reset();
 
         EXPECT_EQ(FolderEntries(folder), existing ? Names{"DB.ini"} : Names{});
@@ -63,16 +63,16 @@ TEST(ReplacementFile, DroppedWithoutCommitLeavesNothingBehind)
 TEST(ReplacementFile, RefusedTargetsStayAsTheyWere)
 {
 #ifdef _WIN32
-    constexpr OsError kIsDirectory = 5;
+    constexpr int kIsDirectory = 5;
 #else
-    constexpr OsError kIsDirectory = EISDIR;
+    constexpr int kIsDirectory = EISDIR;
 #endif
     struct Case
     {
         const char* name;
         std::function<void(const TempFolder&)> prepare;
         const char* target;
-        OsError error;
+        int error;
     };
     const Case cases[] = {
         {"read-only file",
@@ -93,39 +93,47 @@ TEST(ReplacementFile, RefusedTargetsStayAsTheyWere)
         const Names before = FolderEntries(folder);
 
         std::unique_ptr<platform::ReplacementFile> file;
-        EXPECT_EQ(platform::SystemFiles().OpenReplacement(folder.File(c.target), file), c.error);
+        EXPECT_EQ(platform::SystemFiles().OpenReplacement(folder.File(c.target), file),
+                  SystemFailure(c.error));
         EXPECT_FALSE(file);
         EXPECT_EQ(FolderEntries(folder), before);
     }
 }
 
-TEST(InputFile, ReadsExactlyWhatIsAskedOrReportsTheEnd)
+// A file larger than any settings file is refused when it is opened, before anything of it is
+// read; one of exactly the limit is read whole.
+TEST(InputFile, FilesLargerThanTheLimitAreRefusedUnread)
 {
     TempFolder folder;
-    folder.Write("data", "abcdef");
-    std::unique_ptr<platform::InputFile> file;
-    ASSERT_EQ(platform::SystemFiles().OpenInput(folder.File("data"), file), kNoError);
+    folder.Write("limit.ini", "");
+    folder.Write("larger.ini", "");
+    std::filesystem::resize_file(folder.Path() / "limit.ini", platform::kMaxSettingsFileSize);
+    std::filesystem::resize_file(folder.Path() / "larger.ini", platform::kMaxSettingsFileSize + 1);
 
-    std::string buffer(4, '\0');
-    const auto target = std::as_writable_bytes(std::span(buffer));
-    ASSERT_EQ(file->Read(target), kNoError);
-    EXPECT_EQ(buffer, "abcd");
-    EXPECT_EQ(file->Read(target), platform::kEndOfFile);
-    EXPECT_EQ(file->Close(), kNoError);
+    std::unique_ptr<platform::InputFile> file;
+    const std::optional<Failure> refusal =
+        platform::SystemFiles().OpenInput(folder.File("larger.ini"), file);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->Why(), Failure::Reason::TooLarge);
+    EXPECT_TRUE(refusal->RefusedReading());
+    EXPECT_FALSE(file);
+    EXPECT_EQ(platform::ReadingRefusal(folder.File("larger.ini")), refusal);
+
+    std::string content;
+    EXPECT_EQ(platform::ReadWholeFile(folder.File("larger.ini"), content), refusal);
+    EXPECT_EQ(platform::ReadWholeFile(folder.File("limit.ini"), content), std::nullopt);
+    EXPECT_EQ(content.size(), platform::kMaxSettingsFileSize);
+    EXPECT_EQ(platform::ReadingRefusal(folder.File("limit.ini")), std::nullopt);
 }
 
-TEST(InputFile, ReadToEndTakesTheRest)
+// Only what is there and refused counts: no file and a folder are for the caller to judge.
+TEST(InputFile, ReadingRefusalNamesNothingThatIsNotThere)
 {
     TempFolder folder;
-    folder.Write("data", "abcdef");
-    std::unique_ptr<platform::InputFile> file;
-    ASSERT_EQ(platform::SystemFiles().OpenInput(folder.File("data"), file), kNoError);
-
-    std::string start(2, '\0');
-    ASSERT_EQ(file->Read(std::as_writable_bytes(std::span(start))), kNoError);
-    std::string rest;
-    ASSERT_EQ(file->ReadToEnd(rest), kNoError);
-    EXPECT_EQ(rest, "cdef");
+    std::filesystem::create_directory(folder.Path() / "folder.ini");
+    EXPECT_EQ(platform::ReadingRefusal(folder.File("missing.ini")), std::nullopt);
+    EXPECT_EQ(platform::ReadingRefusal(folder.File("missing/DB.ini")), std::nullopt);
+    EXPECT_EQ(platform::ReadingRefusal(folder.File("folder.ini")), std::nullopt);
 }
 
 TEST(FileSystem, ProbeTellsFilesFromFolders)
@@ -149,9 +157,9 @@ TEST(WholeFile, ReplaceThenReadKeepsEveryByte)
     const std::string path = folder.File("DB.ini");
 
     for (const std::string& content : {all, std::string()}) {
-        ASSERT_EQ(platform::ReplaceFileAtomically(path, content), kNoError);
+        ASSERT_EQ(platform::WriteWholeFile(path, content), std::nullopt);
         std::string read = "stale";
-        ASSERT_EQ(platform::ReadWholeFile(path, read), kNoError);
+        ASSERT_EQ(platform::ReadWholeFile(path, read), std::nullopt);
         EXPECT_EQ(read, content);
     }
     EXPECT_EQ(FolderEntries(folder), Names{"DB.ini"});
@@ -161,14 +169,15 @@ TEST(WholeFile, MissingFileGivesItsErrorAndNoContent)
 {
     TempFolder folder;
     std::string content = "stale";
-    EXPECT_EQ(platform::ReadWholeFile(folder.File("missing.ini"), content), kFileNotFound);
+    EXPECT_EQ(platform::ReadWholeFile(folder.File("missing.ini"), content),
+              SystemFailure(kFileNotFound));
     EXPECT_EQ(content, "");
 }
 
 // Opening, writing and committing: a failure at any of them leaves the old file whole.
 TEST(WholeFile, GoesThroughTheCurrentFileSystem)
 {
-    constexpr OsError kInjected = 28;
+    constexpr int kInjected = 28;
     TempFolder folder;
     folder.Write("DB.ini", "old");
     const std::string path = folder.File("DB.ini");
@@ -177,7 +186,7 @@ TEST(WholeFile, GoesThroughTheCurrentFileSystem)
         SCOPED_TRACE(at);
         FaultyFileSystem faulty(at, kInjected);
         platform::ScopedFileSystem scope(faulty);
-        EXPECT_EQ(platform::ReplaceFileAtomically(path, "new"), kInjected);
+        EXPECT_EQ(platform::WriteWholeFile(path, "new"), SystemFailure(kInjected));
         EXPECT_EQ(folder.Read("DB.ini"), "old");
         EXPECT_EQ(FolderEntries(folder), Names{"DB.ini"});
     }
@@ -186,12 +195,36 @@ TEST(WholeFile, GoesThroughTheCurrentFileSystem)
         FaultyFileSystem faulty(at, kInjected);
         platform::ScopedFileSystem scope(faulty);
         std::string content;
-        EXPECT_EQ(platform::ReadWholeFile(path, content), kInjected);
+        EXPECT_EQ(platform::ReadWholeFile(path, content), SystemFailure(kInjected));
         EXPECT_EQ(content, "");
     }
     // The system's file system is back once the scope has ended.
-    EXPECT_EQ(platform::ReplaceFileAtomically(path, "new"), kNoError);
+    EXPECT_EQ(platform::WriteWholeFile(path, "new"), std::nullopt);
     EXPECT_EQ(folder.Read("DB.ini"), "new");
+}
+
+// One lock on a file at a time, whoever takes it: another process or another opening in this
+// one. The locked file stays readable.
+TEST(FileLock, OneHolderAtATime)
+{
+    TempFolder folder;
+    folder.Write("program", "code");
+    const std::string path = folder.File("program");
+    std::unique_ptr<platform::FileLock> first;
+    std::unique_ptr<platform::FileLock> second;
+    ASSERT_EQ(platform::TryLockFile(path, first), std::nullopt);
+    ASSERT_TRUE(first);
+
+    const std::optional<Failure> busy = platform::TryLockFile(path, second);
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->Why(), Failure::Reason::Busy);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(folder.Read("program"), "code");
+
+    first.reset();
+    EXPECT_EQ(platform::TryLockFile(path, second), std::nullopt);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(platform::TryLockFile(folder.File("missing"), first), SystemFailure(kFileNotFound));
 }
 
 } // namespace

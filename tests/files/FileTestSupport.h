@@ -5,19 +5,32 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #ifdef _WIN32
-inline constexpr platform::OsError kFileNotFound = 2;   // ERROR_FILE_NOT_FOUND
-inline constexpr platform::OsError kFolderNotFound = 3; // ERROR_PATH_NOT_FOUND
-inline constexpr platform::OsError kAccessDenied = 5;   // ERROR_ACCESS_DENIED
+inline constexpr int kFileNotFound = 2;   // ERROR_FILE_NOT_FOUND
+inline constexpr int kFolderNotFound = 3; // ERROR_PATH_NOT_FOUND
+inline constexpr int kAccessDenied = 5;   // ERROR_ACCESS_DENIED
 #else
 #include <cerrno>
-inline constexpr platform::OsError kFileNotFound = ENOENT;
-inline constexpr platform::OsError kFolderNotFound = ENOENT;
-inline constexpr platform::OsError kAccessDenied = EACCES;
+inline constexpr int kFileNotFound = ENOENT;
+inline constexpr int kFolderNotFound = ENOENT;
+inline constexpr int kAccessDenied = EACCES;
 #endif
+
+namespace platform {
+inline void PrintTo(const Failure& failure, std::ostream* out)
+{
+    *out << "failure " << failure.Number() << " (reason " << static_cast<int>(failure.Why()) << ")";
+}
+} // namespace platform
+
+inline platform::Failure SystemFailure(int number)
+{
+    return platform::Failure::System(number);
+}
 
 // The names in the folder, sorted: what a test checks to see that no temporary file is left.
 inline std::vector<std::string> FolderEntries(const TempFolder& folder)

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace std::string_literals;
-using platform::OsError;
+using platform::Failure;
 using Names = std::vector<std::string>;
 using Operation = FaultyFileSystem::Operation;
 
@@ -37,6 +37,15 @@ std::string AllBytes()
     return bytes;
 }
 
+// The number of counted operations a write or read of this password takes, found by doing it.
+template <typename Action> int OperationsOf(Action action)
+{
+    FaultyFileSystem counting;
+    platform::ScopedFileSystem scope(counting);
+    action();
+    return counting.Counted();
+}
+
 enum class AtPath { File, Directory, Nothing };
 
 struct ReadCase
@@ -46,7 +55,7 @@ struct ReadCase
     std::string file;
     std::string password;
     std::optional<std::int32_t> key;
-    std::optional<OsError> failure;
+    std::optional<Failure> failure;
 };
 
 TEST(PasswordFileFormat, ReadsEveryLayout)
@@ -72,14 +81,17 @@ TEST(PasswordFileFormat, ReadsEveryLayout)
         {"bytes after the last field are ignored", AtPath::File,
          Words({2, 4, 'a' + 2, 'b' + 4, 'c' + 6}) + "\x01\x02", "ab", 2, std::nullopt},
         {"cut inside a character field", AtPath::File, Words({0, 3, 'a', 'b'}) + "c\0"s, "ab", 0,
-         platform::kEndOfFile},
+         Failure::EndOfFile()},
         {"cut inside the length field", AtPath::File, Words({9}) + "\x0B\0"s, "", 9,
-         platform::kEndOfFile},
+         Failure::EndOfFile()},
         {"cut inside the key field", AtPath::File, "\x09\0\0"s, "", std::nullopt,
-         platform::kEndOfFile},
-        {"empty file", AtPath::File, "", "", std::nullopt, platform::kEndOfFile},
+         Failure::EndOfFile()},
+        {"empty file", AtPath::File, "", "", std::nullopt, Failure::EndOfFile()},
         {"upper bits of a decoded word are ignored", AtPath::File, Words({0, 1, 0xABCD0041}), "A",
          0, std::nullopt},
+        // The length field claims 0x7FFFFFFF characters; the two that are there are decoded.
+        {"length far beyond the file", AtPath::File, Words({1, 0x80000000, 'a' + 1, 'b' + 2}), "ab",
+         1, Failure::EndOfFile()},
         {"a directory at the path", AtPath::Directory, "", "", std::nullopt, std::nullopt},
         {"no file", AtPath::Nothing, "", "", std::nullopt, std::nullopt},
     };
@@ -96,6 +108,25 @@ TEST(PasswordFileFormat, ReadsEveryLayout)
         EXPECT_EQ(result.key, c.key);
         EXPECT_EQ(result.failure, c.failure);
     }
+}
+
+// A file larger than any password file is refused before it is read, whatever its length field
+// claims; one read of the whole file is all a password takes.
+TEST(PasswordFileFormat, ReadsOnlyAFileOfAPasswordFilesSize)
+{
+    TempFolder folder;
+    const std::string path = folder.File("DB.dat");
+    folder.Write("DB.dat", Words({0, 0x7FFFFFFF}));
+    std::filesystem::resize_file(folder.Path() / "DB.dat", platform::kMaxSettingsFileSize + 1);
+    const auto result = PasswordFileFormat::Read(path);
+    EXPECT_EQ(result.password, "");
+    EXPECT_EQ(result.key, std::nullopt);
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.failure->Why(), Failure::Reason::TooLarge);
+
+    folder.Write("DB.dat", PasswordFileFormat::Encode(7, "heslo"));
+    EXPECT_EQ(OperationsOf([&] { static_cast<void>(PasswordFileFormat::Read(path)); }),
+              3); // open, read, close
 }
 
 TEST(PasswordFileFormat, WrittenFileReadsBackTheSameBytes)
@@ -134,7 +165,7 @@ TEST(PasswordFileFormat, WriteIntoAMissingFolderCreatesNothing)
 {
     TempFolder folder;
     EXPECT_EQ(PasswordFileFormat::Write(folder.File("missing/DB.dat"), 7, "heslo"),
-              kFolderNotFound);
+              SystemFailure(kFolderNotFound));
     EXPECT_EQ(FolderEntries(folder), Names{});
 }
 
@@ -146,31 +177,22 @@ TEST(PasswordFileFormat, WriteRefusesAReadOnlyFile)
     folder.Write("DB.dat", old);
     folder.MakeReadOnly("DB.dat");
 
-    EXPECT_EQ(PasswordFileFormat::Write(path, 3, "new"), kAccessDenied);
+    EXPECT_EQ(PasswordFileFormat::Write(path, 3, "new"), SystemFailure(kAccessDenied));
     EXPECT_EQ(folder.Read("DB.dat"), old);
     EXPECT_EQ(FolderEntries(folder), Names{"DB.dat"});
-}
-
-// The number of counted operations a write or read of this password takes, found by doing it.
-template <typename Action> int OperationsOf(Action action)
-{
-    FaultyFileSystem counting;
-    platform::ScopedFileSystem scope(counting);
-    action();
-    return counting.Counted();
 }
 
 // A write that fails anywhere, by an error or an exception, leaves the old file byte for byte,
 // or no file where there was none, and nothing else.
 TEST(PasswordFileFormat, FailedWriteLeavesTheOldFile)
 {
-    constexpr OsError kInjected = 28;
+    constexpr int kInjected = 28;
     const std::string old = PasswordFileFormat::Encode(11, "star\xE9 heslo");
     const int operations = OperationsOf([] {
         TempFolder folder;
-        PasswordFileFormat::Write(folder.File("DB.dat"), 42, "nov\xE9");
+        static_cast<void>(PasswordFileFormat::Write(folder.File("DB.dat"), 42, "nov\xE9"));
     });
-    ASSERT_EQ(operations, 1 + 2 + 4 + 1); // open, key and length, four characters, commit
+    ASSERT_EQ(operations, 3); // open, the whole content in one write, commit
 
     for (const bool existing : {true, false}) {
         for (const bool thrown : {false, true}) {
@@ -184,7 +206,7 @@ TEST(PasswordFileFormat, FailedWriteLeavesTheOldFile)
                 platform::ScopedFileSystem scope(faulty);
 
                 EXPECT_EQ(PasswordFileFormat::Write(folder.File("DB.dat"), 42, "nov\xE9"),
-                          thrown ? 0 : kInjected);
+                          thrown ? Failure::Unexpected() : SystemFailure(kInjected));
                 EXPECT_EQ(FolderEntries(folder), existing ? Names{"DB.dat"} : Names{});
                 if (existing) {
                     EXPECT_EQ(folder.Read("DB.dat"), old);
@@ -194,28 +216,24 @@ TEST(PasswordFileFormat, FailedWriteLeavesTheOldFile)
     }
 }
 
-// Whatever fails, the characters decoded before it are kept; the key once its field was read.
-TEST(PasswordFileFormat, FailedReadReturnsWhatWasDecoded)
+// Whatever fails, nothing is decoded from a file that was not read whole.
+TEST(PasswordFileFormat, FailedReadGivesItsFailureAndNoPassword)
 {
-    constexpr OsError kInjected = 5;
-    const std::string password = "secret";
+    constexpr int kInjected = 5;
     TempFolder folder;
     const std::string path = folder.File("DB.dat");
-    folder.Write("DB.dat", PasswordFileFormat::Encode(-77, password));
-    const int operations = OperationsOf([&] { PasswordFileFormat::Read(path); });
-    ASSERT_EQ(operations, 1 + 2 + 6 + 1); // open, key and length, six characters, close
+    folder.Write("DB.dat", PasswordFileFormat::Encode(-77, "secret"));
 
     for (const bool thrown : {false, true}) {
-        for (int at = 1; at <= operations; ++at) {
+        for (int at = 1; at <= 3; ++at) {
             SCOPED_TRACE(::testing::Message() << "thrown " << thrown << ", operation " << at);
             FaultyFileSystem faulty(at, thrown ? FaultyFileSystem::kThrowBadAlloc : kInjected);
             platform::ScopedFileSystem scope(faulty);
 
             const auto result = PasswordFileFormat::Read(path);
-            const int charactersRead = std::clamp(at - 4, 0, 6);
-            EXPECT_EQ(result.password, password.substr(0, charactersRead));
-            EXPECT_EQ(result.key, at >= 3 ? std::optional(-77) : std::nullopt);
-            EXPECT_EQ(result.failure, thrown ? 0 : kInjected);
+            EXPECT_EQ(result.password, "");
+            EXPECT_EQ(result.key, std::nullopt);
+            EXPECT_EQ(result.failure, thrown ? Failure::Unexpected() : SystemFailure(kInjected));
         }
     }
 }

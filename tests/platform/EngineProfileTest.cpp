@@ -13,7 +13,7 @@
 namespace {
 
 using platform::EngineProfile;
-using platform::kNoError;
+using platform::Failure;
 
 class EngineConformance : public testing::TestWithParam<IniCase>
 {
@@ -46,9 +46,9 @@ TEST(EngineProfile, RefusesStructureBreakingWritesWithoutTouchingTheFile)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.section + " / " + row.key);
         EXPECT_EQ(profile.WriteString(folder.File("existing.ini"), row.section, row.key, row.value),
-                  platform::kInvalidParameter);
+                  SystemFailure(platform::kInvalidParameter));
         EXPECT_EQ(profile.WriteString(folder.File("new.ini"), row.section, row.key, row.value),
-                  platform::kInvalidParameter);
+                  SystemFailure(platform::kInvalidParameter));
     }
     EXPECT_EQ(folder.Read("existing.ini"), kOriginal);
     EXPECT_FALSE(folder.Exists("new.ini"));
@@ -68,7 +68,7 @@ TEST(EngineProfile, RefusedWritesRaiseAndKeepWhatWasWrittenBefore)
         FAIL() << "a read-only file was written";
     } catch (const IniWriteError& error) {
         EXPECT_EQ(error.Path(), ini.Path());
-        EXPECT_EQ(error.OsError(), kAccessDenied);
+        EXPECT_EQ(error.Failure(), SystemFailure(kAccessDenied));
     }
     EXPECT_EQ(folder.Read("settings.ini"), written);
     EXPECT_EQ(ini.ReadText("S", "first", ""), "1");
@@ -85,7 +85,7 @@ TEST(EngineProfile, ADirectoryReadsAsDefaultsAndIsNotWritten)
     std::filesystem::create_directory(folder.Path() / "dir.ini");
     EngineProfile profile;
     EXPECT_EQ(profile.ReadString(folder.File("dir.ini"), "S", "k", "dflt"), "dflt");
-    EXPECT_NE(profile.WriteString(folder.File("dir.ini"), "S", "k", "v"), kNoError);
+    EXPECT_NE(profile.WriteString(folder.File("dir.ini"), "S", "k", "v"), std::nullopt);
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "dir.ini"));
 }
 
@@ -100,7 +100,8 @@ TEST(EngineProfile, FailingFileOperationsLeaveTheFileAsItWas)
         FaultyFileSystem files(1, EIO, failing);
         platform::ScopedFileSystem scope(files);
         EngineProfile profile;
-        EXPECT_EQ(profile.WriteString(folder.File("settings.ini"), "S", "kept", "2"), EIO);
+        EXPECT_EQ(profile.WriteString(folder.File("settings.ini"), "S", "kept", "2"),
+                  SystemFailure(EIO));
         EXPECT_EQ(folder.Read("settings.ini"), kOriginal);
     }
 }
@@ -114,11 +115,11 @@ TEST(EngineProfile, WritingTheSameValueReplacesNothingYetIsRefusedForAReadOnlyFi
     {
         FaultyFileSystem files(1, EIO, FaultyFileSystem::Operation::Commit);
         platform::ScopedFileSystem scope(files);
-        EXPECT_EQ(profile.WriteString(path, "s", "KEPT", "1"), kNoError);
+        EXPECT_EQ(profile.WriteString(path, "s", "KEPT", "1"), std::nullopt);
         EXPECT_EQ(files.Counted(), 0);
     }
     folder.MakeReadOnly("settings.ini");
-    EXPECT_EQ(profile.WriteString(path, "S", "kept", "1"), kAccessDenied);
+    EXPECT_EQ(profile.WriteString(path, "S", "kept", "1"), SystemFailure(kAccessDenied));
     EXPECT_EQ(folder.Read("settings.ini"), kOriginal);
     const std::filesystem::directory_iterator entries(folder.Path());
     EXPECT_EQ(std::distance(begin(entries), end(entries)), 1);
@@ -159,9 +160,33 @@ TEST(EngineProfile, BadFilesGiveDefaultsOrValues)
         folder.Write("bad.ini", row.content);
         const std::string path = folder.File("bad.ini");
         EXPECT_EQ(profile.ReadString(path, "Target", "k", "dflt"), row.expected);
-        ASSERT_EQ(profile.WriteString(path, "Target", "k", "new"), kNoError);
+        ASSERT_EQ(profile.WriteString(path, "Target", "k", "new"), std::nullopt);
         EXPECT_EQ(profile.ReadString(path, "Target", "k", "dflt"), "new");
     }
+}
+
+// A file larger than any settings file is never read (a 1 TB sparse file once ran the program
+// out of memory), so it reads as defaults, and never written over, as that would lose it.
+TEST(EngineProfile, FilesTooLargeToBeSettingsAreNeitherReadNorWritten)
+{
+    TempFolder folder;
+    folder.Write("huge.ini", "[Target]\r\nk=found\r\n");
+    const std::uint64_t size = std::uint64_t(1) << 40;
+    std::error_code sparse;
+    std::filesystem::resize_file(folder.Path() / "huge.ini", size, sparse);
+    if (sparse)
+        std::filesystem::resize_file(folder.Path() / "huge.ini",
+                                     platform::kMaxSettingsFileSize + 1);
+    const std::uint64_t before = std::filesystem::file_size(folder.Path() / "huge.ini");
+    const std::string path = folder.File("huge.ini");
+
+    EngineProfile profile;
+    EXPECT_EQ(profile.ReadString(path, "Target", "k", "dflt"), "dflt");
+    const std::optional<Failure> failure = profile.WriteString(path, "Target", "k", "new");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Why(), Failure::Reason::TooLarge);
+    EXPECT_EQ(std::filesystem::file_size(folder.Path() / "huge.ini"), before);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"huge.ini"});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "IniConformance.h"
 
+#include "files/FileTestSupport.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -23,7 +24,7 @@ void RunIniCase(platform::ProfileBackend& backend, const IniCase& iniCase, Compa
                 << "[" << read->section << "] " << read->key;
         } else if (const auto* write = std::get_if<IniWrite>(&iniCase.operations[i])) {
             EXPECT_EQ(backend.WriteString(path, write->section, write->key, write->value),
-                      platform::kNoError)
+                      std::nullopt)
                 << "[" << write->section << "] " << write->key << "=" << write->value;
         }
     }

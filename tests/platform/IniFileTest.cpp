@@ -1,5 +1,7 @@
 #include "settings/IniFile.h"
 
+#include "files/FileTestSupport.h"
+
 #include <climits>
 #include <gtest/gtest.h>
 #include <map>
@@ -12,18 +14,21 @@ class StubProfile final : public platform::ProfileBackend
 {
 public:
     std::map<std::string, std::string> values; // by key; every section alike
+    std::vector<std::string> reads;            // keys
     std::vector<std::string> writes;           // "key=value"
-    platform::OsError refusal = platform::kNoError;
+    std::optional<platform::Failure> refusal;
 
     std::string ReadString(const std::string&, std::string_view, std::string_view key,
                            std::string_view defaultValue) override
     {
+        reads.emplace_back(key);
         const auto found = values.find(std::string(key));
         return found != values.end() ? found->second : std::string(defaultValue);
     }
 
-    platform::OsError WriteString(const std::string&, std::string_view, std::string_view key,
-                                  std::string_view value) override
+    std::optional<platform::Failure> WriteString(const std::string&, std::string_view,
+                                                 std::string_view key,
+                                                 std::string_view value) override
     {
         writes.push_back(std::string(key) + "=" + std::string(value));
         return refusal;
@@ -121,18 +126,41 @@ TEST(IniFile, RefusedWritesThrowWithTheSystemsErrorNumber)
         FAIL() << "a structure-breaking value was accepted";
     } catch (const IniWriteError& error) {
         EXPECT_EQ(error.Path(), "settings.ini");
-        EXPECT_EQ(error.OsError(), 0);
+        EXPECT_EQ(error.Failure(), std::nullopt);
     }
     EXPECT_THROW(ini.WriteText("S", "a=b", "1"), IniWriteError);
     EXPECT_TRUE(profile.writes.empty());
 
-    profile.refusal = 13;
+    profile.refusal = SystemFailure(13);
     try {
         ini.WriteSwitch("S", "Bin", true);
         FAIL() << "a refusal of the backend was taken for success";
     } catch (const IniWriteError& error) {
-        EXPECT_EQ(error.OsError(), 13);
+        EXPECT_EQ(error.Failure(), SystemFailure(13));
     }
+}
+
+// A file refused for reading is left alone: it reads as defaults, and its refusal is the answer
+// to every write.
+TEST(IniFile, ARefusedFileIsNeverTouched)
+{
+    StubProfile profile;
+    profile.values = {{"Host", "stored"}};
+    const platform::Failure refusal =
+        platform::Failure::WithSystemNumber(platform::Failure::Reason::TooLarge, 27);
+    IniFile ini("huge.ini", refusal, profile);
+
+    EXPECT_EQ(ini.ReadText("S", "Host", "dflt"), "dflt");
+    EXPECT_EQ(ini.ReadInteger("S", "Host", 5), 5);
+    try {
+        ini.WriteText("S", "Host", "new");
+        FAIL() << "a refused file was written";
+    } catch (const IniWriteError& error) {
+        EXPECT_EQ(error.Path(), "huge.ini");
+        EXPECT_EQ(error.Failure(), refusal);
+    }
+    EXPECT_TRUE(profile.reads.empty());
+    EXPECT_TRUE(profile.writes.empty());
 }
 
 } // namespace

@@ -30,7 +30,12 @@ TEST(PrivateProfile, IsWritableRefusesWhatWouldChangeTheStructure)
         {"S", ";c", "v", false},
         {"S", "  ;c", "v", false},
         {"S", "[K]", "v", false},
-        {"S", "\t[K", "v", false},
+        {"S", "  [K", "v", false},
+        {"\tS", "k", "v", false},
+        {"S\v", "k", "v", false},
+        {"S", " \tk", "v", false},
+        {"S", "k\v ", "v", false},
+        {"S", "k", " \t\vv\v\t ", true},
         {"", "k", "v", false},
         {" \t", "k", "v", false},
         {"S", "", "v", false},
@@ -41,18 +46,19 @@ TEST(PrivateProfile, IsWritableRefusesWhatWouldChangeTheStructure)
             << row.section << " / " << row.key << " / " << row.value;
 }
 
-TEST(PrivateProfile, NulBeforeTheEqualsSignHidesTheKey)
+// The line ends at the NUL: "k" has no '=', and "[T" is a header without its ']'.
+TEST(PrivateProfile, NulCutsAKeyOrAHeaderShort)
 {
-    const std::string content = "[S]\r\nk\0=1\r\n[T\0]\r\nt=2\r\n"s;
+    const std::string content = "[S]\r\nk\0=1\r\n[T\0x]\r\nt=2\r\n"s;
     EXPECT_EQ(PrivateProfile::Read(content, "S", "k"), std::nullopt);
-    EXPECT_EQ(PrivateProfile::Read(content, "T", "t"), std::nullopt);
-    EXPECT_EQ(PrivateProfile::Read(content, "S", "t"), "2");
+    EXPECT_EQ(PrivateProfile::Read(content, "T", "t"), "2");
+    EXPECT_EQ(PrivateProfile::Read(content, "S", "t"), std::nullopt);
 }
 
 // Bytes that make up the structure of a file, so that random content is rich in near-misses.
 std::string RandomContent(std::mt19937& random)
 {
-    static const std::string alphabet = "[]=;#\"' \t\r\n\0SsKkx\xE1\xC1\xFF"s;
+    static const std::string alphabet = "[]=;#\"' \t\v\r\n\0SsKkx\xE1\xC1\xFF"s;
     std::uniform_int_distribution<std::size_t> length(0, 120);
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     std::string content(length(random), '\0');

@@ -1,10 +1,12 @@
 #include "settings/SettingsLocation.h"
 
 #include "common/CommonUtils.h"
+#include "files/FileTestSupport.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
 #include "support/TempFolder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,6 +23,13 @@ protected:
     TSettingsLocation Read() const
     {
         return ReadSettingsLocation(folder.Path().string(), folder.File("dbsetup.ini"));
+    }
+
+    // A file that starts with content and is one byte larger than any settings file may be.
+    void WriteTooLarge(std::string_view name, std::string_view content) const
+    {
+        folder.Write(name, content);
+        std::filesystem::resize_file(folder.Path() / name, platform::kMaxSettingsFileSize + 1);
     }
 
     TempFolder folder;
@@ -64,6 +73,30 @@ TEST_F(SettingsLocationTest, BareNamesLieNextToTheProgramAndPathsAreTakenAsTheyA
             EXPECT_EQ(location.PasswordFilePath, c.expectedPath) << c.value;
         }
     }
+}
+
+TEST_F(SettingsLocationTest, FilesRefusedForReadingAreNotedInOrderAndReadAsDefaults)
+{
+    WriteTooLarge("dbsetup.ini", "[Ini]\r\nBin=1\r\nSekce=Jin\xE1\r\n");
+    TSettingsLocation location = Read();
+    EXPECT_FALSE(location.LimitsEnabled);
+    EXPECT_EQ(location.SectionName, kDatabaze);
+    ASSERT_EQ(location.RefusedFiles.size(), 1u);
+    EXPECT_EQ(location.RefusedFiles[0].Path, folder.File("dbsetup.ini"));
+    EXPECT_EQ(location.RefusedFiles[0].Refusal.Why(), platform::Failure::Reason::TooLarge);
+
+    folder.Write("dbsetup.ini", "[Ini]\r\nBin=1\r\nAdresa=Big.ini\r\nPassw=Big.dat\r\n");
+    WriteTooLarge("Big.dat", "");
+    WriteTooLarge("Big.ini", "");
+    location = Read();
+    EXPECT_TRUE(location.LimitsEnabled);
+    ASSERT_EQ(location.RefusedFiles.size(), 2u);
+    EXPECT_EQ(location.RefusedFiles[0].Path, folder.File("Big.ini"));
+    EXPECT_EQ(location.RefusedFiles[1].Path, folder.File("Big.dat"));
+
+    // Each file is noted once, whatever names it.
+    folder.Write("dbsetup.ini", "[Ini]\r\nAdresa=Big.ini\r\nPassw=Big.ini\r\n");
+    EXPECT_EQ(Read().RefusedFiles.size(), 1u);
 }
 
 TEST_F(SettingsLocationTest, SwitchesAreOnForAnyNonZeroInteger)
@@ -128,6 +161,23 @@ TEST_F(SettingsLocationTest, SavingChangesOnlyTheValuesOfItsOwnKeys)
     SettingsLocation = {};
 }
 
+// A program INI file refused for reading is no file to write over.
+TEST_F(SettingsLocationTest, SavingIntoARefusedProgramIniRaisesItsRefusal)
+{
+    WriteTooLarge("dbsetup.ini", "[Ini]\r\n");
+    SettingsLocation = Read();
+    try {
+        SaveSettingsLocation();
+        ADD_FAILURE() << "the refused file was written";
+    } catch (const IniWriteError& error) {
+        EXPECT_EQ(error.Path(), folder.File("dbsetup.ini"));
+        EXPECT_EQ(error.Failure(), SettingsLocation.RefusedFiles.at(0).Refusal);
+    }
+    EXPECT_EQ(std::filesystem::file_size(folder.Path() / "dbsetup.ini"),
+              platform::kMaxSettingsFileSize + 1);
+    SettingsLocation = {};
+}
+
 TEST_F(SettingsLocationTest, RefusedSaveRaisesAndChangesNothing)
 {
     const std::string before = "[Ini]\r\nBin=1\r\n";
@@ -139,7 +189,7 @@ TEST_F(SettingsLocationTest, RefusedSaveRaisesAndChangesNothing)
         ADD_FAILURE() << "the read-only file was written";
     } catch (const IniWriteError& error) {
         EXPECT_EQ(error.Path(), folder.File("dbsetup.ini"));
-        EXPECT_NE(error.OsError(), 0);
+        EXPECT_TRUE(error.Failure());
     }
     EXPECT_EQ(folder.Read("dbsetup.ini"), before);
     SettingsLocation = {};

@@ -1,8 +1,11 @@
 #include "ProgramIniFixture.h"
 #include "common/CommonUtils.h"
 #include "messages/FormFont.h"
+#include "platform/FileLock.h"
+#include "platform/Platform.h"
 #include "settings/PasswordFile.h"
 #include "settings/PasswordFileFormat.h"
+#include "settings/SaveLock.h"
 #include "settings/SettingsLocation.h"
 #include "settings/SpinEdit.h"
 #include "settings/TForm1.h"
@@ -14,8 +17,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <thread>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,6 +37,44 @@ const std::string kStoredDatabaseIni = "; database of the companion\r\n"
                                        "Database=old\r\nMaxSegmentSQL=100000\r\nMinZip=200000\r\n"
                                        "\r\n[Other]\r\nHost=untouched\r\n";
 constexpr std::int32_t kStoredKey = -7777;
+
+const QString kBusy = QStringLiteral("Provedené změny se nepodařilo zapsat...\r\rSoubory nastavení "
+                                     "právě zapisuje jiný program. Zkuste to prosím znovu.");
+
+// Another dbsetup saving: holds the save lock for a while from another thread, and notes whether
+// any file changed meanwhile.
+class OtherSaver
+{
+public:
+    using Snapshot = std::map<std::string, std::string>;
+
+    OtherSaver(std::function<Snapshot()> snapshot, std::chrono::milliseconds holding)
+    {
+        std::atomic<bool> holding_ = false;
+        thread_ = std::thread([this, snapshot, holding, &holding_] {
+            std::unique_ptr<platform::FileLock> lock;
+            if (platform::TryLockFile(platform::ExecutablePath(), lock))
+                return;
+            const Snapshot before = snapshot();
+            holding_ = true;
+            std::this_thread::sleep_for(holding);
+            unchangedWhileHeld_ = snapshot() == before;
+        });
+        while (!holding_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // Waits for the other save to end; true when no file changed while it held the lock.
+    bool Finish()
+    {
+        thread_.join();
+        return unchangedWhileHeld_;
+    }
+
+private:
+    std::thread thread_;
+    bool unchangedWhileHeld_ = false;
+};
 
 } // namespace
 
@@ -164,6 +210,10 @@ private slots:
         QTest::newRow("host with a line break")
             << "firma"
             << "a\nb" << -1 << QStringLiteral("Pole „Host“ obsahuje znaky, které nelze uložit.");
+        // A read returns 2047 bytes of a value: the companion would not read what was saved.
+        QTest::newRow("host longer than a read returns")
+            << "firma" << QString(10009, QLatin1Char('h')) << -1
+            << QStringLiteral("Pole „Host“ je příliš dlouhé: uložit lze nejvýše 2047 znaků.");
     }
 
     void nothingIsWrittenUntilConfirmed()
@@ -175,7 +225,7 @@ private slots:
         PrepareFiles();
         const auto before = files->Snapshot();
         OpenForm();
-        if (host.contains(QLatin1Char('\n')))
+        if (host.contains(QLatin1Char('\n')) || host.size() > 100)
             form->Edit1->setText(host); // as a paste or another program could put it there
         else
             Type(form->Edit1, host);
@@ -318,6 +368,119 @@ private slots:
         form = std::make_unique<TForm1>(std::vector<std::string>{});
         QCOMPARE(form->Edit3->text(), QString());
         QCOMPARE(PasswordKey, DefaultPasswordKey);
+    }
+
+    void longestValueIsSavedWhole()
+    {
+        PrepareFiles();
+        OpenForm();
+        const QString longest(2047, QLatin1Char('h'));
+        form->Edit1->setText(longest);
+        ModalDriver driver;
+        SaveAcknowledging(driver, 1);
+        QCOMPARE(SeenBoxes(driver).back().second, kSuccess);
+        QVERIFY(files->Folder().Read("DB.ini").find("Host=" + longest.toStdString() + "\r\n") !=
+                std::string::npos);
+    }
+
+    // The files hold ASCII digits; a locale with digits of its own must change neither what
+    // the spin edits show nor what they save.
+    void limitsShowAndSaveAsciiDigitsInAnyLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("Arabic, Egypt") << QLocale(QLocale::Arabic, QLocale::Egypt);
+        QTest::newRow("Persian, Iran") << QLocale(QLocale::Persian, QLocale::Iran);
+    }
+
+    void limitsShowAndSaveAsciiDigitsInAnyLocale()
+    {
+        QFETCH(QLocale, locale);
+        const QLocale previous;
+        QLocale::setDefault(locale);
+        PrepareFiles();
+        OpenForm();
+        QLocale::setDefault(previous);
+        QCOMPARE(form->SpinEdit1->text(), QStringLiteral("100000"));
+        QCOMPARE(form->SpinEdit2->text(), QStringLiteral("200000"));
+        form->SpinEdit2->setFocus();
+        QTest::keyClick(form->SpinEdit2, Qt::Key_Up);
+        QCOMPARE(form->SpinEdit2->text(), QStringLiteral("200001"));
+
+        ModalDriver driver;
+        SaveAcknowledging(driver, 1);
+        QCOMPARE(SeenBoxes(driver).back().second, kSuccess);
+        const std::string database = files->Folder().Read("DB.ini");
+        QVERIFY(database.find("MaxSegmentSQL=100000\r\nMinZip=200001\r\n") != std::string::npos);
+    }
+
+    // Another dbsetup saving holds the lock: this save waits for it, then writes all its values.
+    void aSaveWaitsWhileAnotherSaves()
+    {
+        PrepareFiles();
+        OpenForm();
+        Type(form->Edit1, QStringLiteral("after-the-other"));
+        ModalDriver driver;
+        driver.Click(QStringLiteral("&Ano"));
+        driver.Click(QStringLiteral("&OK"));
+        OtherSaver other([this] { return files->Snapshot(); }, std::chrono::seconds(1));
+        PressOk();
+        QVERIFY(other.Finish());
+        QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation}, {"Informace", kSuccess}}));
+        QVERIFY(files->Folder().Read("DB.ini").find("Host=after-the-other\r\n") !=
+                std::string::npos);
+    }
+
+    // One that never ends its save makes this one give up after a while: nothing is written,
+    // and the dialog stays open for another try.
+    void aSaveGivesUpWhenAnotherNeverEnds()
+    {
+        PrepareFiles();
+        const auto before = files->Snapshot();
+        OpenForm({"companion-that-must-not-start"});
+        Type(form->Edit1, QStringLiteral("new-host"));
+        std::unique_ptr<platform::FileLock> other;
+        QCOMPARE(platform::TryLockFile(platform::ExecutablePath(), other), std::nullopt);
+
+        ModalDriver driver;
+        SaveAcknowledging(driver, 1);
+        QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation}, {"Chyba", kBusy}}));
+        QCOMPARE(files->Snapshot(), before);
+        QVERIFY(form->isVisible());
+        QCOMPARE(finished->count(), 0);
+        form->close();
+    }
+
+    // A file refused for reading at the start is not written over: the save reports it as it
+    // reports a refused write, with the system's number for the refusal.
+    void refusedFilesAreNotWrittenOver_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("database INI file") << "DB.ini";
+        QTest::newRow("password file") << "DB.dat";
+    }
+
+    void refusedFilesAreNotWrittenOver()
+    {
+        QFETCH(QString, file);
+        PrepareFiles();
+        const fs::path huge = files->Folder().Path() / file.toStdString();
+        fs::resize_file(huge, platform::kMaxSettingsFileSize + 1);
+        ModalDriver driver;
+        driver.PressKey(Qt::Key_Return); // the box that tells about the file
+        OpenForm();
+        Type(form->Edit3, QStringLiteral("changed"));
+        Type(form->Edit4, QStringLiteral("changed"));
+        SaveAcknowledging(driver, 2);
+
+        const std::string path = files->Folder().File(file.toStdString());
+        const Seen failure =
+            file == "DB.ini"
+                ? Seen{{"Chyba", WriteFailure(path)}, {"Chyba", QString::number(EFBIG)}}
+                : Seen{{"Chyba", QString::number(EFBIG)}, {"Chyba", WriteFailure(path)}};
+        QCOMPARE(SeenBoxes(driver).mid(1), (Seen{{"Varování", kConfirmation}} + failure));
+        QCOMPARE(static_cast<std::uint64_t>(fs::file_size(huge)),
+                 platform::kMaxSettingsFileSize + 1);
+        QCOMPARE(finished->count(), 1);
     }
 
     void damagedPasswordFileIsReportedBeforeTheDialogOpens()

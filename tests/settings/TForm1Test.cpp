@@ -3,8 +3,13 @@
 #include "ProgramIniFixture.h"
 #include "common/CommonUtils.h"
 #include "messages/FormFont.h"
+#include "platform/FileSystem.h"
+#include "settings/PasswordFile.h"
+#include "settings/PasswordFileFormat.h"
 #include "settings/SettingsLocation.h"
 #include "settings/SpinEdit.h"
+#include "support/ModalDriver.h"
+#include "support/SaveMessages.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -15,6 +20,7 @@
 #include <QStyle>
 #include <QWindow>
 #include <QtTest>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -196,6 +202,15 @@ private slots:
             << "Účty";
         QTest::newRow("no database file") << QByteArray() << QByteArray() << ""
                                           << "";
+        // A header's name ends at its first ']', as the companion reads it.
+        QTest::newRow("header with text after its first bracket")
+            << QByteArray("Sekce=A\r\n")
+            << QByteArray("[A]B]\r\nHost=db.local\r\nUser=admin\r\nDatabase=x\r\n") << "db.local"
+            << "x";
+        QTest::newRow("section named with a bracket, never found")
+            << QByteArray("Sekce=A]B\r\n")
+            << QByteArray("[A]B]\r\nHost=db.local\r\nUser=admin\r\nDatabase=x\r\n") << ""
+            << "";
     }
 
     void fieldsComeFromTheSection()
@@ -298,6 +313,41 @@ private slots:
             texts.push_back(argument.toStdString());
         const auto form = CreateForm(texts);
         QCOMPARE(QString::fromStdString(form->RestartCommandText()), restartCommand);
+    }
+
+    // A file too large to be a settings file is not read, and the user learns why the fields are
+    // empty before the dialog opens: one box for each such file, naming it.
+    void refusedFilesAreToldBeforeTheDialogOpens()
+    {
+        ProgramIniFixture files;
+        files.WriteProgramIni("Bin=1\r\n");
+        files.Folder().Write("DB.ini", "[Datab\xE1ze]\r\nHost=h\r\nMaxSegmentSQL=100000\r\n");
+        files.Folder().Write("DB.dat", PasswordFileFormat::Encode(5, "secret"));
+        for (const char* name : {"DB.ini", "DB.dat"})
+            std::filesystem::resize_file(files.Folder().Path() / name,
+                                         platform::kMaxSettingsFileSize + 1);
+
+        ModalDriver driver;
+        driver.PressKey(Qt::Key_Return);
+        driver.PressKey(Qt::Key_Return);
+        const auto form = CreateForm();
+        const QString consequence = QStringLiteral(
+            "\r\rSoubor je větší než 64 MB.\r\rMísto jeho obsahu se použijí výchozí hodnoty a "
+            "při uložení se do něj nic nezapíše.");
+        const auto told = [&](const char* name) {
+            return QPair<QString, QString>(QStringLiteral("Chyba"),
+                                           "Soubor \"" +
+                                               QString::fromStdString(files.Folder().File(name)) +
+                                               "\" nelze načíst..." + consequence);
+        };
+        QCOMPARE(SaveMessages::SeenBoxes(driver),
+                 (SaveMessages::Seen{told("DB.ini"), told("DB.dat")}));
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->Edit1->text(), QString());
+        QCOMPARE(form->Edit3->text(), QString());
+        QCOMPARE(form->SpinEdit1->Value(), 65536);
+        QCOMPARE(PasswordKey, DefaultPasswordKey);
+        PasswordKey = 0;
     }
 
     void passwordIsEchoedAsStars()

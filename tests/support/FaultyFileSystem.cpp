@@ -2,7 +2,7 @@
 
 #include <new>
 
-using platform::OsError;
+using platform::Failure;
 
 namespace {
 
@@ -14,24 +14,17 @@ public:
     {
     }
 
-    OsError Read(std::span<std::byte> buffer) override
+    std::optional<Failure> ReadToEnd(std::string& content) override
     {
-        if (OsError error = files_.Next(FaultyFileSystem::Operation::Read))
-            return error;
-        return file_->Read(buffer);
-    }
-
-    OsError ReadToEnd(std::string& content) override
-    {
-        if (OsError error = files_.Next(FaultyFileSystem::Operation::Read))
-            return error;
+        if (std::optional<Failure> failure = files_.Next(FaultyFileSystem::Operation::Read))
+            return failure;
         return file_->ReadToEnd(content);
     }
 
-    OsError Close() override
+    std::optional<Failure> Close() override
     {
-        if (OsError error = files_.Next(FaultyFileSystem::Operation::Close))
-            return error;
+        if (std::optional<Failure> failure = files_.Next(FaultyFileSystem::Operation::Close))
+            return failure;
         return file_->Close();
     }
 
@@ -48,17 +41,17 @@ public:
     {
     }
 
-    OsError Write(std::span<const std::byte> data) override
+    std::optional<Failure> Write(std::span<const std::byte> data) override
     {
-        if (OsError error = files_.Next(FaultyFileSystem::Operation::Write))
-            return error;
+        if (std::optional<Failure> failure = files_.Next(FaultyFileSystem::Operation::Write))
+            return failure;
         return file_->Write(data);
     }
 
-    OsError Commit() override
+    std::optional<Failure> Commit() override
     {
-        if (OsError error = files_.Next(FaultyFileSystem::Operation::Commit))
-            return error;
+        if (std::optional<Failure> failure = files_.Next(FaultyFileSystem::Operation::Commit))
+            return failure;
         return file_->Commit();
     }
 
@@ -69,15 +62,15 @@ private:
 
 } // namespace
 
-OsError FaultyFileSystem::Next(Operation operation)
+std::optional<Failure> FaultyFileSystem::Next(Operation operation)
 {
     if (only_ && *only_ != operation)
-        return platform::kNoError;
+        return std::nullopt;
     if (++counted_ != at_)
-        return platform::kNoError;
+        return std::nullopt;
     if (error_ == kThrowBadAlloc)
         throw std::bad_alloc();
-    return error_;
+    return Failure::System(error_);
 }
 
 platform::PathKind FaultyFileSystem::Probe(const std::string& path)
@@ -85,26 +78,27 @@ platform::PathKind FaultyFileSystem::Probe(const std::string& path)
     return platform::SystemFiles().Probe(path);
 }
 
-OsError FaultyFileSystem::OpenInput(const std::string& path,
-                                    std::unique_ptr<platform::InputFile>& file)
+std::optional<Failure> FaultyFileSystem::OpenInput(const std::string& path,
+                                                   std::unique_ptr<platform::InputFile>& file)
 {
-    if (OsError error = Next(Operation::Open))
-        return error;
+    if (std::optional<Failure> failure = Next(Operation::Open))
+        return failure;
     std::unique_ptr<platform::InputFile> inner;
-    if (OsError error = platform::SystemFiles().OpenInput(path, inner))
-        return error;
+    if (std::optional<Failure> failure = platform::SystemFiles().OpenInput(path, inner))
+        return failure;
     file = std::make_unique<FaultyInputFile>(*this, std::move(inner));
-    return platform::kNoError;
+    return std::nullopt;
 }
 
-OsError FaultyFileSystem::OpenReplacement(const std::string& path,
-                                          std::unique_ptr<platform::ReplacementFile>& file)
+std::optional<Failure>
+FaultyFileSystem::OpenReplacement(const std::string& path,
+                                  std::unique_ptr<platform::ReplacementFile>& file)
 {
-    if (OsError error = Next(Operation::Open))
-        return error;
+    if (std::optional<Failure> failure = Next(Operation::Open))
+        return failure;
     std::unique_ptr<platform::ReplacementFile> inner;
-    if (OsError error = platform::SystemFiles().OpenReplacement(path, inner))
-        return error;
+    if (std::optional<Failure> failure = platform::SystemFiles().OpenReplacement(path, inner))
+        return failure;
     file = std::make_unique<FaultyReplacementFile>(*this, std::move(inner));
-    return platform::kNoError;
+    return std::nullopt;
 }

@@ -13,11 +13,12 @@ public:
     enum class Operation { Open, Read, Write, Commit, Close };
 
     // In place of an error number: the operation throws std::bad_alloc.
-    static constexpr platform::OsError kThrowBadAlloc = -1;
+    static constexpr int kThrowBadAlloc = -1;
 
     FaultyFileSystem() = default;
-    // only: count just this kind of operation.
-    FaultyFileSystem(int at, platform::OsError error, std::optional<Operation> only = {})
+    // error: the system's error number the operation fails with. only: count just this kind of
+    // operation.
+    FaultyFileSystem(int at, int error, std::optional<Operation> only = {})
         : at_(at), error_(error), only_(only)
     {
     }
@@ -25,19 +26,20 @@ public:
     // How many operations were counted so far, the failed one included.
     int Counted() const { return counted_; }
 
-    // Called by the wrapped files before each operation: the error to return for it, or
-    // kNoError to go on with the real one.
-    platform::OsError Next(Operation operation);
+    // Called by the wrapped files before each operation: the failure to return for it, or
+    // nothing to go on with the real one.
+    [[nodiscard]] std::optional<platform::Failure> Next(Operation operation);
 
     platform::PathKind Probe(const std::string& path) override;
-    platform::OsError OpenInput(const std::string& path,
-                                std::unique_ptr<platform::InputFile>& file) override;
-    platform::OsError OpenReplacement(const std::string& path,
-                                      std::unique_ptr<platform::ReplacementFile>& file) override;
+    std::optional<platform::Failure> OpenInput(const std::string& path,
+                                               std::unique_ptr<platform::InputFile>& file) override;
+    std::optional<platform::Failure>
+    OpenReplacement(const std::string& path,
+                    std::unique_ptr<platform::ReplacementFile>& file) override;
 
 private:
     int at_ = 0;
-    platform::OsError error_ = platform::kNoError;
+    int error_ = 0;
     std::optional<Operation> only_;
     int counted_ = 0;
 };

@@ -9,7 +9,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::kNoError;
+using platform::Failure;
 using Names = std::vector<std::string>;
 
 // Paths are code page 1250 inside dbsetup; the system keeps names in Unicode.
@@ -18,12 +18,12 @@ TEST(Win32FileSystem, PathsAreInTheCodePage)
     ASSERT_EQ(GetACP(), 1250u) << "the tests run under a Czech locale, LANG=cs_CZ.UTF-8";
     TempFolder folder;
     const std::string path = folder.Path().string() + "\\Datab\xE1ze.dat";
-    ASSERT_EQ(platform::ReplaceFileAtomically(path, "x"), kNoError);
+    ASSERT_EQ(platform::WriteWholeFile(path, "x"), std::nullopt);
     EXPECT_TRUE(fs::is_regular_file(folder.Path() / L"Datab\u00E1ze.dat"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 
     std::string content;
-    EXPECT_EQ(platform::ReadWholeFile(path, content), kNoError);
+    EXPECT_EQ(platform::ReadWholeFile(path, content), std::nullopt);
     EXPECT_EQ(content, "x");
     EXPECT_EQ(platform::SystemFiles().Probe(path), platform::PathKind::File);
 }
@@ -36,36 +36,75 @@ HANDLE Hold(const std::string& path, DWORD sharing)
     return handle;
 }
 
-// The companion may have the file open. However it holds it, the old file stays whole and no
-// temporary file is left behind.
+// The companion may have the file open. Held without sharing, the file stays as it was; held
+// with sharing of reading and writing but not of its deletion, it cannot be replaced, and is
+// written in place instead. Either way no temporary file of ours is left behind.
 TEST(Win32FileSystem, AFileAnotherProgramHolds)
 {
     TempFolder folder;
-    folder.Write("DB.dat", "old");
+    folder.Write("DB.dat", "old content");
     const std::string path = folder.File("DB.dat");
     std::string content;
     {
-        // Holding it without sharing keeps everyone else out.
         const HANDLE other = Hold(path, 0);
-        EXPECT_EQ(platform::ReadWholeFile(path, content), ERROR_SHARING_VIOLATION);
-        EXPECT_EQ(platform::ReplaceFileAtomically(path, "new"), ERROR_SHARING_VIOLATION);
+        EXPECT_EQ(platform::ReadWholeFile(path, content), SystemFailure(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(platform::WriteWholeFile(path, "new"), SystemFailure(ERROR_SHARING_VIOLATION));
         CloseHandle(other);
     }
+    EXPECT_EQ(folder.Read("DB.dat"), "old content");
     {
-        // Sharing reading and writing lets us read it, and write beside it, but the new content
-        // cannot take the place of a file that is open without sharing its deletion.
         const HANDLE other = Hold(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
-        EXPECT_EQ(platform::ReadWholeFile(path, content), kNoError);
-        EXPECT_EQ(content, "old");
-        EXPECT_NE(platform::ReplaceFileAtomically(path, "new"), kNoError);
+        EXPECT_EQ(platform::ReadWholeFile(path, content), std::nullopt);
+        EXPECT_EQ(content, "old content");
+        EXPECT_EQ(platform::WriteWholeFile(path, "new"), std::nullopt);
         CloseHandle(other);
     }
-    EXPECT_EQ(folder.Read("DB.dat"), "old");
-    // Our temporary files are named after the target. (Wine's ReplaceFileA, failing, leaves an
-    // rf*.tmp of its own behind.)
+    EXPECT_EQ(folder.Read("DB.dat"), "new");
+    // (Wine's ReplaceFileA, failing, leaves an rf*.tmp of its own behind.)
     Names ours = FolderEntries(folder);
     std::erase_if(ours, [](const std::string& name) { return !name.starts_with("DB.dat"); });
     EXPECT_EQ(ours, Names{"DB.dat"});
+}
+
+// A replacement would leave the file's other names with the old content.
+TEST(Win32FileSystem, AFileWithASecondLinkIsWrittenInPlace)
+{
+    TempFolder folder;
+    folder.Write("DB.dat", "old");
+    ASSERT_TRUE(
+        CreateHardLinkA(folder.File("link.dat").c_str(), folder.File("DB.dat").c_str(), nullptr));
+    ASSERT_EQ(platform::WriteWholeFile(folder.File("DB.dat"), "new"), std::nullopt);
+    EXPECT_EQ(folder.Read("DB.dat"), "new");
+    EXPECT_EQ(folder.Read("link.dat"), "new");
+    EXPECT_EQ(FolderEntries(folder), (Names{"DB.dat", "link.dat"}));
+}
+
+// What a killed save left behind goes with the next write of the file: only what is named as
+// our temporary files are and owned by us.
+TEST(Win32FileSystem, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse)
+{
+    TempFolder folder;
+    folder.Write("DB.dat", "old");
+    folder.Write("DB.dat.dbsetup-0123abcd.tmp", "ours");
+    folder.Write("DB.dat.dbsetup-0123abcz.tmp", "not a name of ours");
+    folder.Write("DB.dat.dbsetup-123.tmp", "not a name of ours");
+    folder.Write("DB.dat.other.tmp", "another program's");
+    folder.Write("DB.ini.dbsetup-0123abcd.tmp", "of another file");
+    ASSERT_EQ(platform::WriteWholeFile(folder.File("DB.dat"), "new"), std::nullopt);
+    EXPECT_EQ(FolderEntries(folder),
+              (Names{"DB.dat", "DB.dat.dbsetup-0123abcz.tmp", "DB.dat.dbsetup-123.tmp",
+                     "DB.dat.other.tmp", "DB.ini.dbsetup-0123abcd.tmp"}));
+}
+
+// A device is never read: NUL gives nothing, CON waits for a keyboard.
+TEST(Win32FileSystem, RefusesDevices)
+{
+    const std::optional<Failure> refusal = platform::ReadingRefusal("NUL");
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->Why(), Failure::Reason::NotARegularFile);
+    std::string content = "stale";
+    EXPECT_EQ(platform::ReadWholeFile("NUL", content), refusal);
+    EXPECT_EQ(content, "");
 }
 
 // While we read, the companion may still open the file to read and write it.
@@ -74,10 +113,10 @@ TEST(Win32FileSystem, ReadingSharesTheFile)
     TempFolder folder;
     folder.Write("DB.dat", "abcd");
     std::unique_ptr<platform::InputFile> file;
-    ASSERT_EQ(platform::SystemFiles().OpenInput(folder.File("DB.dat"), file), kNoError);
+    ASSERT_EQ(platform::SystemFiles().OpenInput(folder.File("DB.dat"), file), std::nullopt);
     const HANDLE other = Hold(folder.File("DB.dat"), FILE_SHARE_READ | FILE_SHARE_WRITE);
     CloseHandle(other);
-    EXPECT_EQ(file->Close(), kNoError);
+    EXPECT_EQ(file->Close(), std::nullopt);
 }
 
 } // namespace

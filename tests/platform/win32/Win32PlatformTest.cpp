@@ -160,15 +160,29 @@ TEST(Win32Platform, UpperCaseFollowsTheCodePageTable)
     }
 }
 
-// The recorder, started from a folder whose name needs the code page, with the given text after
-// its own quoted path: what it recorded, or why there is nothing.
-std::vector<std::string> RecorderLines(const std::string& directory, const std::string& arguments)
+// Text in the code page, widened as the system widens it.
+std::wstring Widened(const std::string& text)
 {
-    std::string commandLine = '"' + directory + "\\recorder.exe\"" + arguments;
-    STARTUPINFOA startup = {};
+    std::wstring wide(text.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                           wide.data(), static_cast<int>(wide.size()));
+    wide.resize(static_cast<std::size_t>(length));
+    return wide;
+}
+
+// The recorder, copied into directory and started from there with the given text after its own
+// quoted path: what it recorded, or why there is nothing. The folder's name may be one the code
+// page cannot hold, so everything here speaks the system's UTF-16.
+std::vector<std::string> RecorderLines(const fs::path& directory, const std::string& arguments)
+{
+    const fs::path recorder = directory / "recorder.exe";
+    if (!fs::exists(recorder) && !CopyFileW(fs::path(kRecorder).c_str(), recorder.c_str(), TRUE))
+        return {"not copied: " + std::to_string(GetLastError())};
+    std::wstring commandLine = L'"' + recorder.wstring() + L'"' + Widened(arguments);
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         directory.c_str(), &startup, &process))
         return {"not started: " + std::to_string(GetLastError())};
     const DWORD waited = WaitForSingleObject(process.hProcess, 30000);
@@ -176,7 +190,7 @@ std::vector<std::string> RecorderLines(const std::string& directory, const std::
     CloseHandle(process.hProcess);
     if (waited != WAIT_OBJECT_0)
         return {"did not end"};
-    std::ifstream in(directory + "\\platform.txt", std::ios::binary);
+    std::ifstream in(directory / "platform.txt", std::ios::binary);
     return Lines({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
 }
 
@@ -186,7 +200,6 @@ TEST(Win32Platform, ProgramDirAndArgumentsComeFromTheSystemInTheCodePage)
     // "Databáze 1": a space and a letter of the code page.
     const std::string directory = folder.Path().string() + "\\Datab\xE1ze 1";
     ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr));
-    ASSERT_TRUE(CopyFileA(kRecorder.c_str(), (directory + "\\recorder.exe").c_str(), TRUE));
 
     const std::pair<std::string, Arguments> cases[] = {
         {"", {}},
@@ -197,11 +210,21 @@ TEST(Win32Platform, ProgramDirAndArgumentsComeFromTheSystemInTheCodePage)
     };
     for (const auto& [arguments, expected] : cases) {
         SCOPED_TRACE(arguments);
-        const std::vector<std::string> lines = RecorderLines(directory, arguments);
+        const std::vector<std::string> lines = RecorderLines(Widened(directory), arguments);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), directory);
         EXPECT_EQ(Arguments(lines.begin() + 1, lines.end()), expected);
     }
+}
+
+// In a folder whose name the code page cannot hold, the system's A functions would give '?' in
+// its place, a path that leads nowhere or elsewhere: there is no program folder at all instead.
+TEST(Win32Platform, AProgramDirTheCodePageCannotHoldIsNone)
+{
+    TempFolder folder;
+    const fs::path directory = folder.Path() / L"\u6F22\u5B57"; // a Chinese name
+    ASSERT_TRUE(CreateDirectoryW(directory.c_str(), nullptr));
+    EXPECT_EQ(RecorderLines(directory, ""), std::vector<std::string>{""});
 }
 
 } // namespace

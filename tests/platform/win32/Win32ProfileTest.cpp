@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Profile.h"
 
 #include "../IniConformance.h"
+#include "files/FileTestSupport.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ TEST(Win32Profile, RefusedWritesGiveTheSystemsErrorNumberAndChangeNothing)
     {
         const char* file;
         const char* value;
-        platform::OsError error;
+        int error;
     };
     const Row rows[] = {
         {"settings.ini", "x\r\n[T]", ERROR_INVALID_PARAMETER},
@@ -57,7 +58,8 @@ TEST(Win32Profile, RefusedWritesGiveTheSystemsErrorNumberAndChangeNothing)
     };
     platform::Win32Profile profile;
     for (const Row& row : rows)
-        EXPECT_EQ(profile.WriteString(folder.File(row.file), "S", "k", row.value), row.error)
+        EXPECT_EQ(profile.WriteString(folder.File(row.file), "S", "k", row.value),
+                  SystemFailure(row.error))
             << row.file << ": " << row.value;
     CloseHandle(locked);
 

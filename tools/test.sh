@@ -4,7 +4,7 @@
 # Windows and run under Wine, and the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh python3 xvfb xdotool x11-xserver-utils
+tools/setup.sh python3 xvfb xdotool x11-xserver-utils xclip imagemagick
 ctest --test-dir build --output-on-failure --timeout 300
 tools/test-sanitizers.sh
 tools/fuzz-short.sh

@@ -1,0 +1,104 @@
+"""dbsetup.exe under Wine, for the cases of test_program.py: a private Wine prefix on a virtual X
+display, a Czech Windows (ANSI code page 1250), and each test's program folder on its C: drive.
+
+Where Wine behaves unlike Windows and a case notices, the target says so here."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+from e2e_support import TIMEOUT, Dbsetup, VirtualDisplay
+from program_cases import ProgramCases, computer_name
+
+WINE_TOOLS = ("wine", "wineserver", "wineboot")
+
+# Long enough for a first start of Wine on a loaded two-core machine.
+PREFIX_TIMEOUT = 300
+
+
+def missing_wine_tools():
+    return [tool for tool in WINE_TOOLS if shutil.which(tool) is None]
+
+
+class WineDisplay:
+    """The virtual display, with the environment that runs Windows programs in the prefix."""
+
+    def __init__(self, display, prefix):
+        self._display = display
+        self.name = display.name
+        self.prefix = prefix
+
+    def environment(self):
+        environment = self._display.environment()
+        environment.update(
+            WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
+            # No offer to install Wine's .NET and HTML engines, no menu entries on the host.
+            WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
+            # Wine takes the ANSI code page from the locale: 1250, as on a Czech Windows.
+            LANG="cs_CZ.UTF-8", LC_ALL="cs_CZ.UTF-8")
+        return environment
+
+    def run(self, *command, check=True, timeout=TIMEOUT):
+        return subprocess.run(command, env=self.environment(), capture_output=True, text=True,
+                              check=check, timeout=timeout).stdout
+
+
+class WineTarget:
+    """dbsetup.exe, copied into a program folder on the prefix's C: drive."""
+
+    program = "dbsetup.exe"
+    companion_name = "dbsetup_recording_companion.exe"
+
+    def __enter__(self):
+        self._display = VirtualDisplay().__enter__()
+        self.prefix = Path(tempfile.mkdtemp(prefix="dbsetup-wine-")).resolve()
+        self.display = WineDisplay(self._display, self.prefix)
+        try:
+            # The server and Wine's own services stay up for the whole run.
+            self.display.run("wineserver", "-p")
+            self.display.run("wineboot", "-i", timeout=PREFIX_TIMEOUT)
+        except BaseException:
+            self.__exit__()
+            raise
+        self.drive_c = self.prefix / "drive_c"
+        return self
+
+    def __exit__(self, *exception):
+        self.display.run("wineserver", "-k", check=False)
+        shutil.rmtree(self.prefix, ignore_errors=True)
+        self._display.__exit__(*exception)
+
+    def make_root(self):
+        return Path(tempfile.mkdtemp(prefix="e2e-", dir=self.drive_c))
+
+    def native_path(self, path):
+        return "C:\\" + "\\".join(Path(path).relative_to(self.drive_c).parts)
+
+    def start(self, program, arguments, cwd):
+        # Started by its Windows path, so that it finds its INI file as C:\...\dbsetup.ini.
+        return Dbsetup(self.display, "wine", [self.native_path(program), *arguments], cwd=cwd)
+
+    def client_size(self, session, window):
+        geometry = session.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=") for line in geometry.split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def client_origin(self, session, window):
+        return (0, 0)
+
+    def computer(self):
+        # Wine derives the computer name from the host name by the same rule as Linux dbsetup.
+        return computer_name(os.uname().nodename)
+
+    def make_read_only(self, path):
+        # Wine shows a file without write permission as one with the read-only attribute.
+        path.chmod(0o444)
+
+
+class WineProgramTest(ProgramCases, unittest.TestCase):
+    @staticmethod
+    def make_target():
+        return WineTarget()

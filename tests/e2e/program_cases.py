@@ -82,6 +82,7 @@ class LinuxTarget:
 
 
 class ProgramCases:
+    maxDiff = None
     """The cases; a subclass names the target in `make_target`."""
 
     @classmethod
@@ -121,8 +122,15 @@ class ProgramCases:
         self.assertEqual(read_files(self.folder, skip=(self.target.program,)), expected)
 
     def answer(self, session, title, key="Return"):
-        session.window(title)
+        """Answers the box of that title, and waits until it has gone."""
+        box = session.window(title)
         session.key(key)
+
+        def closed():
+            shown = session.display.run("xdotool", "search", "--all", "--onlyvisible", "--name",
+                                        f"^{title}$", check=False)
+            return box not in shown.split()
+        wait_until(closed, f"closing of the box \"{title}\"")
 
     def confirm_save(self, session, *fields):
         session.window(FORM_TITLE)
@@ -139,12 +147,23 @@ class ProgramCases:
 
     def copied_texts(self, session, *copy):
         """The texts of the fields in tab order from the focused one, through the clipboard; a
-        field whose `copy` is False is passed over (a password cannot be copied)."""
+        field whose `copy` is False is passed over (a password cannot be copied). Each text
+        must differ from the one before: Wine hands a copied text to X a moment later, so the
+        clipboard is read until it changes."""
         texts = []
+        previous = None
         for wanted in copy:
             if wanted:
                 session.key("ctrl+a", "ctrl+c")
-                texts.append(session.display.run("xclip", "-selection", "clipboard", "-o"))
+
+                def changed():
+                    result = subprocess.run(
+                        ["xclip", "-selection", "clipboard", "-o"], capture_output=True,
+                        env=session.display.environment(), timeout=60)
+                    text = result.stdout.decode("utf-8", errors="replace")
+                    return result.returncode == 0 and text != previous and (text,)
+                previous = wait_until(changed, "copied text")[0]
+                texts.append(previous)
             else:
                 texts.append(None)
             session.key("Tab")
@@ -229,7 +248,9 @@ class ProgramCases:
                           "MinZip=200000", "", "[Databáze]", "Host=untouched"),
             "DB.dat": encode_password(STORED_KEY, b"old-secret"),
         })
-        session = self.start(self.restart_command("--reload", '"two words"'))
+        # No quotes inside the argument: on Windows the program's command line is split where
+        # quotes only group, so its one argument cannot hold one (test_dbsetup.py has them).
+        session = self.start(self.restart_command("--reload", "/x"))
         self.confirm_save(session, "db.firma.cz", "novak", "new secret", "firma", "300000",
                           "400000")
         self.answer(session, INFORMATION_TITLE)
@@ -244,7 +265,7 @@ class ProgramCases:
                 "; where the database settings live", "[Ini]", "Adresa=DB.ini", "Passw=DB.dat",
                 "Sekce=Účetnictví", "Bin=1", f"{COMPUTER_KEY}=0"),
         })
-        self.assert_companion_started("--reload", "two words")
+        self.assert_companion_started("--reload", "/x")
 
     def test_blank_name_and_confirmation_boxes_write_nothing(self):
         stored = {"DB.ini": ini("[Databáze]", "Host=old-host", "Database=old")}

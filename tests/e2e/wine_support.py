@@ -11,16 +11,20 @@ import unittest
 from pathlib import Path
 
 from e2e_support import TIMEOUT, Dbsetup, VirtualDisplay
-from program_cases import ProgramCases, computer_name
+from program_cases import ProgramCases, computer_name, ini
 
 WINE_TOOLS = ("wine", "wineserver", "wineboot")
+WINE_FONTS = Path("/usr/share/wine/fonts")
 
 # Long enough for a first start of Wine on a loaded two-core machine.
 PREFIX_TIMEOUT = 300
 
 
 def missing_wine_tools():
-    return [tool for tool in WINE_TOOLS if shutil.which(tool) is None]
+    missing = [tool for tool in WINE_TOOLS if shutil.which(tool) is None]
+    if not WINE_FONTS.is_dir():
+        missing.append("Wine's fonts (fonts-wine)")
+    return missing
 
 
 class WineDisplay:
@@ -57,14 +61,26 @@ class WineTarget:
         self.prefix = Path(tempfile.mkdtemp(prefix="dbsetup-wine-")).resolve()
         self.display = WineDisplay(self._display, self.prefix)
         try:
-            # The server and Wine's own services stay up for the whole run.
-            self.display.run("wineserver", "-p")
-            self.display.run("wineboot", "-i", timeout=PREFIX_TIMEOUT)
+            # The server and Wine's own services stay up for the whole run. Their output goes
+            # nowhere: they outlive the command that starts them and would hold a pipe open.
+            for command in (["wineserver", "-p"], ["wineboot", "-i"]):
+                subprocess.run(command, env=self.display.environment(), check=True,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=PREFIX_TIMEOUT)
         except BaseException:
             self.__exit__()
             raise
         self.drive_c = self.prefix / "drive_c"
+        self._install_fonts()
         return self
+
+    def _install_fonts(self):
+        # Windows keeps "MS Sans Serif", the form's font, in C:\Windows\Fonts, and so must
+        # the prefix: Debian's Wine registers the font there but keeps the file (fonts-wine)
+        # elsewhere, and without it Wine substitutes a font of the host.
+        fonts = self.drive_c / "windows" / "Fonts"
+        for font in WINE_FONTS.iterdir():
+            shutil.copy2(font, fonts / font.name)
 
     def __exit__(self, *exception):
         self.display.run("wineserver", "-k", check=False)
@@ -92,6 +108,11 @@ class WineTarget:
     def computer(self):
         # Wine derives the computer name from the host name by the same rule as Linux dbsetup.
         return computer_name(os.uname().nodename)
+
+    def written_ini(self, *lines):
+        # Wine's profile functions rewrite the whole file and drop its blank lines; Windows
+        # changes only the value it writes. dbsetup relies on neither.
+        return ini(*(line for line in lines if line.strip()))
 
     def make_read_only(self, path):
         # Wine shows a file without write permission as one with the read-only attribute.

@@ -108,7 +108,10 @@ class ExeTest(unittest.TestCase):
         dlls = {name.lower() for name in self.exe.imported_dlls()}
         self.assertIn("user32.dll", dlls)
         # Not Qt's, nor the compiler's runtime (libstdc++, libgcc, winpthread): all linked in.
-        self.assertLessEqual(dlls, SYSTEM_DLLS, f"not part of Windows: {dlls - SYSTEM_DLLS}")
+        # The api-ms-win-core-* names are Windows' own API sets, which its loader resolves.
+        foreign = {dll for dll in dlls
+                   if dll not in SYSTEM_DLLS and not dll.startswith("api-ms-win-core-")}
+        self.assertEqual(foreign, set(), "not part of Windows")
 
     def test_icon_is_there_at_16_32_48_and_256_pixels(self):
         groups = self.resource(RT_GROUP_ICON)

@@ -6,6 +6,7 @@ the cases only say what a user does and what must come of it."""
 
 import os
 import re
+import shutil
 import socket
 import subprocess
 import tempfile
@@ -60,15 +61,6 @@ class LinuxTarget:
     def start(self, program, arguments, cwd):
         return Dbsetup(self.display, program, arguments, cwd=cwd)
 
-    def client_size(self, session, window):
-        # No window manager: the X window is the client area.
-        geometry = session.xdotool("getwindowgeometry", "--shell", window)
-        values = dict(line.split("=") for line in geometry.split())
-        return int(values["WIDTH"]), int(values["HEIGHT"])
-
-    def client_origin(self, session, window):
-        return (0, 0)
-
     def computer(self):
         return computer_name(socket.gethostname())
 
@@ -82,8 +74,9 @@ class LinuxTarget:
 
 
 class ProgramCases:
-    maxDiff = None
     """The cases; a subclass names the target in `make_target`."""
+
+    maxDiff = None
 
     @classmethod
     def setUpClass(cls):
@@ -92,20 +85,17 @@ class ProgramCases:
 
     def setUp(self):
         self.root = self.target.make_root()
-        self.addCleanup(self._remove_root)
+        self.addCleanup(shutil.rmtree, self.root)
+        # A program folder that holds nothing but the program.
         self.folder = self.root / "program"
         self.folder.mkdir()
         self.program = self.folder / self.target.program
-        subprocess.run(["cp", os.environ["DBSETUP"], str(self.program)], check=True)
+        shutil.copy2(os.environ["DBSETUP"], self.program)
         # The companion lies apart, so its working directory tells where it was started.
         (self.root / "companion").mkdir()
         self.companion = self.root / "companion" / self.target.companion_name
-        subprocess.run(["cp", os.environ["DBSETUP_COMPANION"], str(self.companion)], check=True)
+        shutil.copy2(os.environ["DBSETUP_COMPANION"], self.companion)
         self.record = self.root / "record.txt"
-
-    def _remove_root(self):
-        subprocess.run(["chmod", "-R", "u+w", str(self.root)], check=False)
-        subprocess.run(["rm", "-rf", str(self.root)], check=True)
 
     # --- helpers
 
@@ -169,18 +159,22 @@ class ProgramCases:
             session.key("Tab")
         return texts
 
+    # Neither display has a window manager, and both programs map their client area as an X
+    # window: Qt on X, and Wine, which draws no frame of its own there.
+
+    def client_size(self, session, window):
+        geometry = session.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=") for line in geometry.split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
     def grab(self, session, window):
         """The window's client area as a PNG file."""
         picture = self.root / "window.png"
-        origin = self.target.client_origin(session, window)
-        session.display.run("import", "-window", window, "-crop",
-                            f"{CLIENT_SIZE[0]}x{CLIENT_SIZE[1]}+{origin[0]}+{origin[1]}",
-                            "+repage", str(picture))
+        session.display.run("import", "-window", window, str(picture))
         return picture
 
-    def crop(self, picture, top_left, size, name):
-        # Inside the frame, where only the text is drawn.
-        inset = 3
+    def crop(self, picture, top_left, size, name, inset=3):
+        """A part of the picture; by default inside a control's frame, where its text is."""
         out = self.root / name
         subprocess.run(["convert", str(picture), "-crop",
                         f"{size[0] - 2 * inset}x{size[1] - 2 * inset}"
@@ -204,7 +198,7 @@ class ProgramCases:
         })
         session = self.start()
         window = session.window(FORM_TITLE)
-        self.assertEqual(self.target.client_size(session, window), CLIENT_SIZE)
+        self.assertEqual(self.client_size(session, window), CLIENT_SIZE)
         self.assertEqual(self.copied_texts(session, True, True, False, True),
                          ["db.firma.cz", "******", None, "účetní data"])
         # The user field holds six stars, the password six letters: with the focus elsewhere the
@@ -230,9 +224,7 @@ class ProgramCases:
                 form = session.window(FORM_TITLE)
                 session.fill("new-host", "new-user", "new-secret", "new")
                 if how == "click":
-                    origin = self.target.client_origin(session, form)
-                    session.click(form, (origin[0] + STORNO_CENTRE[0],
-                                         origin[1] + STORNO_CENTRE[1]))
+                    session.click(form, STORNO_CENTRE)
                 else:
                     session.key("Escape")
                 self.assertEqual(session.wait_for_exit(), 0)

@@ -10,7 +10,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from e2e_support import TIMEOUT, Dbsetup, VirtualDisplay
+from e2e_support import FORM_TITLE, TIMEOUT, Dbsetup, VirtualDisplay, write_files
 from program_cases import ProgramCases, computer_name, ini
 
 WINE_TOOLS = ("wine", "wineserver", "wineboot")
@@ -97,14 +97,6 @@ class WineTarget:
         # Started by its Windows path, so that it finds its INI file as C:\...\dbsetup.ini.
         return Dbsetup(self.display, "wine", [self.native_path(program), *arguments], cwd=cwd)
 
-    def client_size(self, session, window):
-        geometry = session.xdotool("getwindowgeometry", "--shell", window)
-        values = dict(line.split("=") for line in geometry.split())
-        return int(values["WIDTH"]), int(values["HEIGHT"])
-
-    def client_origin(self, session, window):
-        return (0, 0)
-
     def computer(self):
         # Wine derives the computer name from the host name by the same rule as Linux dbsetup.
         return computer_name(os.uname().nodename)
@@ -123,3 +115,19 @@ class WineProgramTest(ProgramCases, unittest.TestCase):
     @staticmethod
     def make_target():
         return WineTarget()
+
+    def test_no_label_runs_under_a_spin_edit(self):
+        # In "MS Sans Serif" the two long labels end 16 and 6 pixels before the spin edits at
+        # x 202; a wider font would run them under the spin edits, cutting them off. The
+        # strip just left of the spin edits, beside each label, holds nothing but the form.
+        write_files(self.folder, {"dbsetup.ini": ini("[Ini]", "Bin=1")})
+        session = self.start()
+        window = session.window(FORM_TITLE)
+        picture = self.grab(session, window)
+        for name, top in (("Label5", 184), ("Label7", 224)):
+            strip = self.crop(picture, (198, top), (4, 13), f"{name}.png", inset=0)
+            colours = subprocess.run(["convert", str(strip), "-unique-colors", "txt:-"],
+                                     capture_output=True, text=True, check=True, timeout=60)
+            self.assertEqual(len(colours.stdout.splitlines()) - 1, 1, f"{name} is cut off")
+        session.key("Escape")
+        self.assertEqual(session.wait_for_exit(), 0)

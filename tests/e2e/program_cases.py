@@ -168,10 +168,19 @@ class ProgramCases:
         return int(values["WIDTH"]), int(values["HEIGHT"])
 
     def grab(self, session, window):
-        """The window's client area as a PNG file."""
+        """The window's client area as a PNG file, once it is drawn (Wine maps a window black
+        and paints it a moment later)."""
         picture = self.root / "window.png"
-        session.display.run("import", "-window", window, str(picture))
+
+        def drawn():
+            session.display.run("import", "-window", window, str(picture))
+            return int(self.colour_count(picture)) > 1
+        wait_until(drawn, "window drawn")
         return picture
+
+    def colour_count(self, picture):
+        return subprocess.run(["convert", str(picture), "-format", "%k", "info:"],
+                              capture_output=True, text=True, check=True, timeout=60).stdout
 
     def crop(self, picture, top_left, size, name, inset=3):
         """A part of the picture; by default inside a control's frame, where its text is."""

@@ -126,8 +126,6 @@ class WineProgramTest(ProgramCases, unittest.TestCase):
         picture = self.grab(session, window)
         for name, top in (("Label5", 184), ("Label7", 224)):
             strip = self.crop(picture, (198, top), (4, 13), f"{name}.png", inset=0)
-            colours = subprocess.run(["convert", str(strip), "-unique-colors", "txt:-"],
-                                     capture_output=True, text=True, check=True, timeout=60)
-            self.assertEqual(len(colours.stdout.splitlines()) - 1, 1, f"{name} is cut off")
+            self.assertEqual(self.colour_count(strip), "1", f"{name} is cut off")
         session.key("Escape")
         self.assertEqual(session.wait_for_exit(), 0)

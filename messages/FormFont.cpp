@@ -1,23 +1,9 @@
 #include "messages/FormFont.h"
 
-#include <QStringList>
-
-namespace {
-
-const QString kFormFamily = QStringLiteral("MS Sans Serif");
-
-} // namespace
-
 QFont FormFont(bool bold)
 {
-    QFont font(kFormFamily);
+    QFont font(kFormFontFamily);
     font.setPixelSize(11);
     font.setBold(bold);
     return font;
-}
-
-void InstallFormFontSubstitutes()
-{
-    QFont::insertSubstitutions(
-        kFormFamily, {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
 }

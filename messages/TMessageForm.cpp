@@ -2,10 +2,9 @@
 
 #include "messages/FormFont.h"
 #include "messages/MessageLayout.h"
-#include "resources/Resources.h"
+#include "resources/Pictures.h"
 
 #include <QGuiApplication>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -24,19 +23,19 @@ struct ButtonDesign
     const char* name;
     const char* caption; // UTF-8
     ModalResult result;
-    const char* glyph;
+    Picture glyph;
 };
 
 constexpr std::array<ButtonDesign, MessageLayout::kButtonCount> kButtonDesign = {{
-    {"BitBtn1", "&Ano", ModalResults::Yes, Resources::OkGlyph},
-    {"BitBtn2", "&Ne", ModalResults::No, Resources::NoGlyph},
-    {"BitBtn3", "&OK", ModalResults::OK, Resources::OkGlyph},
-    {"BitBtn4", "&Storno", ModalResults::Cancel, Resources::CancelGlyph},
-    {"BitBtn5", "Př&erušit", ModalResults::Abort, Resources::CancelGlyph},
-    {"BitBtn6", "O&pakovat", ModalResults::Retry, Resources::RetryGlyph},
-    {"BitBtn7", "&Ignorovat", ModalResults::Ignore, Resources::IgnoreGlyph},
-    {"BitBtn8", "&Všechny", ModalResults::All, Resources::AllGlyph},
-    {"BitBtn9", "&Nápověda", ModalResults::None, Resources::HelpGlyph},
+    {"BitBtn1", "&Ano", ModalResults::Yes, Picture::OkGlyph},
+    {"BitBtn2", "&Ne", ModalResults::No, Picture::NoGlyph},
+    {"BitBtn3", "&OK", ModalResults::OK, Picture::OkGlyph},
+    {"BitBtn4", "&Storno", ModalResults::Cancel, Picture::CancelGlyph},
+    {"BitBtn5", "Př&erušit", ModalResults::Abort, Picture::CancelGlyph},
+    {"BitBtn6", "O&pakovat", ModalResults::Retry, Picture::RetryGlyph},
+    {"BitBtn7", "&Ignorovat", ModalResults::Ignore, Picture::IgnoreGlyph},
+    {"BitBtn8", "&Všechny", ModalResults::All, Picture::AllGlyph},
+    {"BitBtn9", "&Nápověda", ModalResults::None, Picture::HelpGlyph},
 }};
 
 QPushButton* MakeButton(QDialog* form, int index)
@@ -44,7 +43,7 @@ QPushButton* MakeButton(QDialog* form, int index)
     const ButtonDesign& design = kButtonDesign[static_cast<std::size_t>(index)];
     auto* button = new QPushButton(QString::fromUtf8(design.caption), form);
     button->setObjectName(QString::fromLatin1(design.name));
-    button->setIcon(QIcon(QString::fromLatin1(design.glyph)));
+    button->setIcon(PictureIcon(design.glyph));
     button->setIconSize(QSize(18, 18));
     button->resize(MessageLayout::kButtonSize);
     button->setAutoDefault(true);
@@ -56,12 +55,12 @@ QPushButton* MakeButton(QDialog* form, int index)
 }
 
 // Every picture shows at the same place; which one shows depends on the kind of message.
-QLabel* MakePicture(QWidget* parent, const char* name, const char* picture)
+QLabel* MakePicture(QWidget* parent, const char* name, Picture picture)
 {
     auto* image = new QLabel(parent);
     image->setObjectName(QString::fromLatin1(name));
     image->setGeometry(QRect(MessageLayout::kPicturePos, QSize(32, 32)));
-    image->setPixmap(QIcon(QString::fromLatin1(picture)).pixmap(QSize(32, 32)));
+    image->setPixmap(PictureIcon(picture).pixmap(QSize(32, 32)));
     image->hide();
     return image;
 }
@@ -100,7 +99,6 @@ TMessageForm::TMessageForm(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint)
 {
-    Resources::Register();
     // The box may be the only window, while the main form is still being built; closing it must
     // not end the program.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -119,10 +117,10 @@ TMessageForm::TMessageForm(QWidget* parent)
     BitBtn3->setDefault(true);
     connect(BitBtn9, &QPushButton::clicked, this, &TMessageForm::BitBtn9Click);
 
-    Image1 = MakePicture(this, "Image1", Resources::InformationIcon);
-    Image2 = MakePicture(this, "Image2", Resources::ErrorIcon);
-    Image3 = MakePicture(this, "Image3", Resources::WarningIcon);
-    Image4 = MakePicture(this, "Image4", Resources::QuestionIcon);
+    Image1 = MakePicture(this, "Image1", Picture::InformationIcon);
+    Image2 = MakePicture(this, "Image2", Picture::ErrorIcon);
+    Image3 = MakePicture(this, "Image3", Picture::WarningIcon);
+    Image4 = MakePicture(this, "Image4", Picture::QuestionIcon);
 
     Label1 = new MessageLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -6,7 +6,7 @@
 #include "platform/CodePage1250.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivateProfile.h"
-#include "resources/Resources.h"
+#include "resources/Pictures.h"
 #include "settings/ErrorBox.h"
 #include "settings/GroupBox.h"
 #include "settings/IniFile.h"
@@ -17,7 +17,6 @@
 
 #include <QFrame>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
@@ -152,10 +151,9 @@ TSpinEdit* MakeSpinEdit(QWidget* parent, QRect geometry)
     return spin;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& caption, const QString& glyph,
-                        QRect geometry)
+QPushButton* MakeButton(QWidget* parent, const QString& caption, Picture glyph, QRect geometry)
 {
-    auto* button = new QPushButton(QIcon(glyph), caption, parent);
+    auto* button = new QPushButton(PictureIcon(glyph), caption, parent);
     button->setIconSize(QSize(18, 18));
     button->setGeometry(geometry);
     return button;
@@ -187,8 +185,7 @@ void TForm1::CreateControls()
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    Resources::Register();
-    setWindowIcon(QIcon(Resources::WarningIcon));
+    setWindowIcon(PictureIcon(Picture::WarningIcon));
     setFont(FormFont());
     setFixedSize(327, 310);
 
@@ -222,10 +219,9 @@ void TForm1::CreateControls()
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setGeometry(0, 269, 327, 41);
-    BitBtn1 = MakeButton(Panel1, QStringLiteral("&OK"), Resources::OkGlyph, {74, 8, 75, 25});
+    BitBtn1 = MakeButton(Panel1, QStringLiteral("&OK"), Picture::OkGlyph, {74, 8, 75, 25});
     BitBtn1->setDefault(true);
-    BitBtn2 =
-        MakeButton(Panel1, QStringLiteral("&Storno"), Resources::CancelGlyph, {178, 8, 75, 25});
+    BitBtn2 = MakeButton(Panel1, QStringLiteral("&Storno"), Picture::CancelGlyph, {178, 8, 75, 25});
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
     // Esc and the close box reject the dialog, which closes it as Storno does.

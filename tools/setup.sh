@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/ensure-packages.sh cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 \
+tools/ensure-packages.sh cmake ninja-build g++ pkg-config qt6-base-dev \
     fonts-dejavu-core fonts-dejavu-extra libgtest-dev "$@"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -7,15 +7,7 @@ cd "$(dirname "$0")/.."
 
 tools/ensure-packages.sh cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64 locales
 
-# Wine takes its ANSI code page from the locale's name, but without the locale itself it cannot
-# put a file name outside ASCII on the disk.
-if ! grep -qx 'cs_CZ\.utf8' <<<"$(locale -a)"; then
-    if [[ $(id -u) -ne 0 ]]; then
-        echo "dbsetup: the cs_CZ.UTF-8 locale is missing; run as root to generate it" >&2
-        exit 1
-    fi
-    localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8
-fi
+tools/ensure-czech-locale.sh
 export LANG=cs_CZ.UTF-8 LC_ALL=cs_CZ.UTF-8
 
 cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \

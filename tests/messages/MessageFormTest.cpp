@@ -234,8 +234,7 @@ void MessageFormTest::kinds()
     QCOMPARE(form.Label1->pos(), QPoint(56, 16));
 }
 
-// The pictures load on every platform the tests run on (SVG through Qt's image plugin), and a
-// disabled button shows its glyph greyed.
+// Every button has its glyph, greyed when disabled, and every picture is there.
 void MessageFormTest::glyphs()
 {
     TMessageForm form;

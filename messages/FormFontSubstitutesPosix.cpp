@@ -1,0 +1,9 @@
+#include "messages/FormFont.h"
+
+#include <QStringList>
+
+void InstallFormFontSubstitutes()
+{
+    QFont::insertSubstitutions(
+        kFormFontFamily, {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+}

@@ -1,0 +1,50 @@
+"""The same end-to-end cases for every build of dbsetup (program_cases.py):
+
+    DBSETUP=<dbsetup> DBSETUP_COMPANION=<companion> python3 test_program.py linux
+    DBSETUP=<dbsetup.exe> DBSETUP_COMPANION=<companion.exe> python3 test_program.py wine
+
+Exits with 77 (skipped) when the target's tools are missing."""
+
+import sys
+import unittest
+from pathlib import Path
+
+from e2e_support import FORM_TITLE, missing_tools
+from program_cases import LinuxTarget, ProgramCases
+
+
+class LinuxProgramTest(ProgramCases, unittest.TestCase):
+    @staticmethod
+    def make_target():
+        return LinuxTarget()
+
+    def test_no_image_or_icon_plugin_is_loaded(self):
+        # The pictures are drawn in code; the program loads no plugin to show them.
+        session = self.start()
+        session.window(FORM_TITLE)
+        mapped = Path(f"/proc/{session.process.pid}/maps").read_text()
+        for plugins in ("/imageformats/", "/iconengines/"):
+            self.assertNotIn(plugins, mapped)
+        session.key("Escape")
+        self.assertEqual(session.wait_for_exit(), 0)
+
+
+def main():
+    target = sys.argv.pop(1) if len(sys.argv) > 1 else "linux"
+    if target == "wine":
+        from wine_support import WineProgramTest, missing_wine_tools
+        missing = missing_tools() + missing_wine_tools()
+        cases = WineProgramTest
+    else:
+        missing = missing_tools()
+        cases = LinuxProgramTest
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+        sys.exit(77)
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()

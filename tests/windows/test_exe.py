@@ -1,0 +1,146 @@
+"""Checks the built dbsetup.exe as a Windows user receives it: one self-contained 64-bit GUI
+program that needs nothing but Windows itself, with its icon, version information and manifest.
+
+    DBSETUP_EXE=<dbsetup.exe> python3 test_exe.py"""
+
+import os
+import struct
+import unittest
+from pathlib import Path
+
+EXE = Path(os.environ.get("DBSETUP_EXE", "dbsetup.exe"))
+
+# DLLs that are part of every Windows dbsetup runs on (10 and later). msvcrt.dll is the C
+# runtime that mingw-w64 programs use; Windows has shipped it in System32 since Windows 2000.
+SYSTEM_DLLS = {
+    "advapi32.dll", "comctl32.dll", "comdlg32.dll", "d3d11.dll", "d3d9.dll", "dwmapi.dll",
+    "dwrite.dll", "dxgi.dll", "gdi32.dll", "imm32.dll", "kernel32.dll", "msvcrt.dll",
+    "netapi32.dll", "ole32.dll", "oleaut32.dll", "setupapi.dll", "shell32.dll", "shlwapi.dll",
+    "user32.dll", "userenv.dll", "uxtheme.dll", "version.dll", "winmm.dll", "ws2_32.dll",
+    "wtsapi32.dll", "authz.dll", "mpr.dll", "rpcrt4.dll", "shcore.dll", "crypt32.dll",
+    "bcrypt.dll", "ntdll.dll",
+}
+
+IMAGE_FILE_MACHINE_AMD64 = 0x8664
+PE32_PLUS = 0x20B
+IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+
+
+class PortableExecutable:
+    """The few parts of a PE file these checks read: header fields, imports and resources."""
+
+    def __init__(self, data):
+        self.data = data
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        if data[pe:pe + 4] != b"PE\0\0":
+            raise ValueError("not a PE file")
+        self.machine, sections, _, _, _, optional_size, _ = struct.unpack_from(
+            "<HHIIIHH", data, pe + 4)
+        optional = pe + 24
+        self.magic = struct.unpack_from("<H", data, optional)[0]
+        self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
+        directories = optional + 112  # PE32+
+        self.directories = [struct.unpack_from("<II", data, directories + 8 * i)
+                            for i in range(16)]
+        table = optional + optional_size
+        self.sections = [struct.unpack_from("<IIII", data, table + 40 * i + 8)
+                         for i in range(sections)]  # virtual size, address, raw size, pointer
+
+    def offset(self, rva):
+        for virtual_size, address, raw_size, pointer in self.sections:
+            if address <= rva < address + max(virtual_size, raw_size):
+                return rva - address + pointer
+        raise ValueError(f"RVA {rva:#x} is in no section")
+
+    def text(self, rva):
+        start = self.offset(rva)
+        return self.data[start:self.data.index(b"\0", start)].decode("ascii")
+
+    def imported_dlls(self):
+        rva, _ = self.directories[1]
+        names = []
+        descriptor = self.offset(rva)
+        while True:
+            fields = struct.unpack_from("<IIIII", self.data, descriptor)
+            if not any(fields):
+                return names
+            names.append(self.text(fields[3]))
+            descriptor += 20
+
+    def resources(self):
+        """{(type, name): [bytes of each language's data]}; names and types as ids."""
+        root_rva, _ = self.directories[2]
+        root = self.offset(root_rva)
+
+        def entries(directory):
+            named, ids = struct.unpack_from("<HH", self.data, directory + 12)
+            for i in range(named + ids):
+                yield struct.unpack_from("<II", self.data, directory + 16 + 8 * i)
+
+        found = {}
+        for type_id, type_dir in entries(root):
+            for name_id, name_dir in entries(root + (type_dir & 0x7FFFFFFF)):
+                for _, leaf in entries(root + (name_dir & 0x7FFFFFFF)):
+                    rva, size = struct.unpack_from("<II", self.data, root + leaf)
+                    start = self.offset(rva)
+                    found.setdefault((type_id, name_id), []).append(self.data[start:start + size])
+        return found
+
+
+class ExeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.exe = PortableExecutable(EXE.read_bytes())
+        cls.resources = cls.exe.resources()
+
+    def resource(self, type_id):
+        return [data for (kind, _), items in self.resources.items() if kind == type_id
+                for data in items]
+
+    def test_64_bit_windows_gui_program(self):
+        self.assertEqual(self.exe.machine, IMAGE_FILE_MACHINE_AMD64)
+        self.assertEqual(self.exe.magic, PE32_PLUS)
+        # No console window opens when it starts.
+        self.assertEqual(self.exe.subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI)
+
+    def test_needs_only_windows_own_dlls(self):
+        dlls = {name.lower() for name in self.exe.imported_dlls()}
+        self.assertIn("user32.dll", dlls)
+        # Not Qt's, nor the compiler's runtime (libstdc++, libgcc, winpthread): all linked in.
+        # The api-ms-win-core-* names are Windows' own API sets, which its loader resolves.
+        foreign = {dll for dll in dlls
+                   if dll not in SYSTEM_DLLS and not dll.startswith("api-ms-win-core-")}
+        self.assertEqual(foreign, set(), "not part of Windows")
+
+    def test_icon_is_there_at_16_32_48_and_256_pixels(self):
+        groups = self.resource(RT_GROUP_ICON)
+        self.assertEqual(len(groups), 1)
+        group = groups[0]
+        count = struct.unpack_from("<H", group, 4)[0]
+        sizes = sorted(group[6 + 14 * i] or 256 for i in range(count))
+        self.assertEqual(sizes, [16, 32, 48, 256])
+        self.assertEqual(len(self.resource(RT_ICON)), count)
+
+    def test_version_information_names_the_product(self):
+        versions = self.resource(RT_VERSION)
+        self.assertEqual(len(versions), 1)
+        text = versions[0].decode("utf-16-le", errors="replace")
+        for key, value in (("ProductName", "dbsetup"),
+                           ("FileDescription", "Nastavení databáze"),
+                           ("OriginalFilename", "dbsetup.exe")):
+            # A value follows its key, each ended by NUL and padded to 32 bits.
+            self.assertRegex(text, f"{key}\0+{value}\0", key)
+
+    def test_manifest_asks_for_no_elevation_and_per_monitor_dpi(self):
+        manifests = self.resource(RT_MANIFEST)
+        self.assertEqual(len(manifests), 1)
+        manifest = manifests[0].decode("utf-8")
+        self.assertIn('level="asInvoker"', manifest)
+        self.assertIn("PerMonitorV2", manifest)
+        self.assertIn("true/pm", manifest)
+        self.assertIn("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", manifest)  # Windows 10 and 11
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -68,6 +68,9 @@ if [[ -f $prefix/.complete ]]; then
     exit 0
 fi
 
+# Holding the lock, no other build is running: work folders still here are from builds that were
+# stopped, and go.
+rm -rf "$cache_root"/.work-qt-*
 work=$(mktemp -d "$cache_root/.work-qt-$version.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 staging=$work/install

@@ -24,6 +24,7 @@ STORED_KEY = -7777
 CLIENT_SIZE = (327, 310)
 EDIT2_TOP_LEFT = (15 + 85, 16 + 44)
 EDIT3_TOP_LEFT = (15 + 85, 16 + 68)
+EDIT4_TOP_LEFT = (15 + 85, 16 + 92)
 EDIT_SIZE = (200, 21)
 
 
@@ -217,6 +218,9 @@ class ProgramCases:
         password = self.crop(picture, EDIT3_TOP_LEFT, EDIT_SIZE, "password.png")
         self.assertEqual(self.differing_pixels(user, password), 0,
                          "the password is not shown as six stars")
+        # Letters outside Latin-1 are drawn too: a font that lacks them must not blank the field.
+        name = self.crop(picture, EDIT4_TOP_LEFT, EDIT_SIZE, "name.png")
+        self.assertGreater(int(self.colour_count(name)), 1, "the name is not shown")
         session.key("Escape")
         self.assertEqual(session.wait_for_exit(), 0)
 

@@ -3,8 +3,8 @@
 // written, and every other key read so far reads as before. A write it refuses changes nothing.
 
 #include "MemoryFileSystem.h"
-#include "platform/CodePage1250.h"
-#include "platform/PrivateProfile.h"
+#include "formats/CodePage1250.h"
+#include "formats/PrivateProfile.h"
 #include "platform/ProfileBackend.h"
 
 #include <cstdlib>

@@ -15,8 +15,7 @@ cmake --build --preset fuzz
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 for target in private_profile password_file command_line; do
-    # private_profile -> PrivateProfileFuzzer
-    program=build-fuzz/fuzz/$(sed -E 's/(^|_)([a-z])/\U\2/g' <<<"$target")Fuzzer
+    program=build-fuzz/fuzz/${target}_fuzzer
     # New inputs go to a scratch corpus, so the seeds in the repository stay a handful.
     scratch=build-fuzz/corpus/$target
     mkdir -p "$scratch"

@@ -1,7 +1,7 @@
 #include "messages/MessagesCZ.h"
 
+#include "formats/CodePage1250.h"
 #include "messages/TMessageForm.h"
-#include "platform/CodePage1250.h"
 
 #include <memory>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "platform/PrivateProfile.h"
+#include "formats/PrivateProfile.h"
 #include "platform/ProfileBackend.h"
 
 #include <memory>

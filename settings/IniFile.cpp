@@ -1,6 +1,6 @@
 #include "settings/IniFile.h"
 
-#include "platform/PrivateProfile.h"
+#include "formats/PrivateProfile.h"
 
 #include <utility>
 

@@ -15,14 +15,9 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent)
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
 }
 
-int TSpinEdit::Value() const
+int TSpinEdit::ShownValue() const
 {
     return ValueOfText(lineEdit()->text());
-}
-
-void TSpinEdit::SetValue(int value)
-{
-    setValue(std::clamp(value, minimum(), maximum()));
 }
 
 void TSpinEdit::SetBackgroundColor(const QColor& color)

@@ -12,9 +12,9 @@ class TSpinEdit : public QSpinBox
 public:
     explicit TSpinEdit(QWidget* parent = nullptr);
 
-    // Read from the text as it stands, before any fix-up on leaving the field.
-    int Value() const;
-    void SetValue(int value);
+    // The value the text shows as it stands, before any fix-up on leaving the field: unlike
+    // value(), which keeps the last valid value for a text it cannot read.
+    int ShownValue() const;
     void SetBackgroundColor(const QColor& color);
 
 protected:

@@ -1,11 +1,11 @@
 #include "settings/TForm1.h"
 
 #include "common/CommonUtils.h"
+#include "formats/CodePage1250.h"
+#include "formats/PrivateProfile.h"
 #include "messages/FormFont.h"
 #include "messages/MessagesCZ.h"
-#include "platform/CodePage1250.h"
 #include "platform/FileSystem.h"
-#include "platform/PrivateProfile.h"
 #include "resources/Pictures.h"
 #include "settings/ErrorBox.h"
 #include "settings/GroupBox.h"
@@ -147,7 +147,7 @@ TSpinEdit* MakeSpinEdit(QWidget* parent, QRect geometry)
     spin->setGeometry(geometry);
     spin->setRange(kLimitMinimum, kLimitMaximum);
     spin->setSingleStep(1);
-    spin->SetValue(kLimitMinimum);
+    spin->setValue(kLimitMinimum);
     return spin;
 }
 
@@ -243,9 +243,9 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
     Edit1->setText(ToQString(databaseIni.ReadText(section, kHost, "")));
     Edit2->setText(ToQString(databaseIni.ReadText(section, kUser, "")));
 
-    LoadedPassword = ReadPasswordFile(SettingsLocation.PasswordFilePath);
-    Edit3->setText(ToQString(LoadedPassword));
-    LoadedPasswordShown = Edit3->text();
+    loadedPassword_ = ReadPasswordFile(SettingsLocation.PasswordFilePath);
+    Edit3->setText(ToQString(loadedPassword_));
+    loadedPasswordShown_ = Edit3->text();
     // A key from the file only outlives the read together with a password.
     if (Edit3->text().isEmpty())
         PasswordKey = DefaultPasswordKey;
@@ -259,8 +259,8 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
     if (limitsEnabled) {
         SpinEdit1->SetBackgroundColor(kWindowColor);
         SpinEdit2->SetBackgroundColor(kWindowColor);
-        SpinEdit1->SetValue(databaseIni.ReadInteger(section, kMaxSegmentSQL, kLimitMinimum));
-        SpinEdit2->SetValue(databaseIni.ReadInteger(section, kMinZip, kLimitMinimum));
+        SpinEdit1->setValue(databaseIni.ReadInteger(section, kMaxSegmentSQL, kLimitMinimum));
+        SpinEdit2->setValue(databaseIni.ReadInteger(section, kMinZip, kLimitMinimum));
     } else {
         SpinEdit1->SetBackgroundColor(kInactiveBorderColor);
         SpinEdit2->SetBackgroundColor(kInactiveBorderColor);
@@ -317,15 +317,15 @@ std::optional<TForm1::FieldTexts> TForm1::CollectFieldTexts() const
         }
         texts.*field.text = std::move(encoded.bytes);
     }
-    if (Edit3->text() == LoadedPasswordShown)
-        texts.password = LoadedPassword;
+    if (Edit3->text() == loadedPasswordShown_)
+        texts.password = loadedPassword_;
     return texts;
 }
 
 bool TForm1::WriteSettings(const FieldTexts& fields)
 {
     using namespace SettingsKeys;
-    bool failureReported = false;
+    bool allWritten = true;
     // The file being written, for the message when a write is refused.
     std::string writing = SettingsLocation.ProgramIniPath;
     try {
@@ -339,24 +339,24 @@ bool TForm1::WriteSettings(const FieldTexts& fields)
         databaseIni.WriteText(section, kUser, fields.user);
         if (!WritePasswordFile(SettingsLocation.PasswordFilePath, PasswordKey, fields.password)) {
             ShowWriteFailure(SettingsLocation.PasswordFilePath);
-            failureReported = true;
+            allWritten = false;
         }
         databaseIni.WriteText(section, kDatabase, fields.database);
         if (SettingsLocation.LimitsEnabled) {
-            databaseIni.WriteInteger(section, kMaxSegmentSQL, SpinEdit1->Value());
-            databaseIni.WriteInteger(section, kMinZip, SpinEdit2->Value());
+            databaseIni.WriteInteger(section, kMaxSegmentSQL, SpinEdit1->ShownValue());
+            databaseIni.WriteInteger(section, kMinZip, SpinEdit2->ShownValue());
         }
     } catch (const IniWriteError& error) {
         ShowWriteFailure(error.Path());
         // The system's reason, as the password file reports its own; none for a refused text.
         if (error.Failure())
             ShowErrorNumber(error.Failure()->Number());
-        failureReported = true;
+        allWritten = false;
     } catch (const std::exception&) {
         ShowWriteFailure(writing);
-        failureReported = true;
+        allWritten = false;
     }
-    return failureReported;
+    return allWritten;
 }
 
 void TForm1::BitBtn1Click()
@@ -378,9 +378,9 @@ void TForm1::BitBtn1Click()
         ShowError(Czech(kSaveBusyMessage));
         return;
     }
-    const bool failureReported = WriteSettings(*fields);
+    const bool allWritten = WriteSettings(*fields);
     saveLock.reset();
-    if (!failureReported)
+    if (allWritten)
         ShowMessageForm(Czech(kSuccessMessage), MessageKind::Information, MessageButton::OK, 0);
 
     close();

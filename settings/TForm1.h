@@ -57,13 +57,13 @@ private:
     // The texts the save writes, in code page 1250; nullopt after telling the user which field
     // cannot be stored.
     std::optional<FieldTexts> CollectFieldTexts() const;
-    // Writes the three files; true when a failure was reported on the way.
+    // Writes the three files; true when all were written, false after a failure was reported.
     bool WriteSettings(const FieldTexts& fields);
 
     // The companion's command line, started again after saving; empty without an argument.
     std::string RestartCommand;
     // The password as read and as the password box showed it, so that an untouched password is
     // written back byte for byte.
-    std::string LoadedPassword;
-    QString LoadedPasswordShown;
+    std::string loadedPassword_;
+    QString loadedPasswordShown_;
 };

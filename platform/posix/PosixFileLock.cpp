@@ -1,4 +1,4 @@
-#include "platform/CodePage1250.h"
+#include "formats/CodePage1250.h"
 #include "platform/FileLock.h"
 
 #include <cerrno>

@@ -1,5 +1,5 @@
+#include "formats/CodePage1250.h"
 #include "platform/ArgumentSplitting.h"
-#include "platform/CodePage1250.h"
 #include "platform/Platform.h"
 
 #include <cerrno>

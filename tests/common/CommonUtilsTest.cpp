@@ -1,6 +1,6 @@
 #include "common/CommonUtils.h"
 
-#include "platform/CodePage1250.h"
+#include "formats/CodePage1250.h"
 #include "platform/Platform.h"
 
 #include <climits>

@@ -1,5 +1,6 @@
 #include "common/CommonUtils.h"
 #include "platform/Platform.h"
+#include "support/Cp1250.h"
 #include "support/TempFolder.h"
 
 #include <cerrno>
@@ -73,7 +74,7 @@ TEST_F(RunDetachedTest, StartsTheProgramDetachedInItsDirectoryWithItsArguments)
 {
     // \xE8 is the code page's c with caron.
     ASSERT_TRUE(CommonUtils::RunDetached(kCompanion.string() + ' ' + Quoted(recordFile) +
-                                         " plain \"two words\" \xE8 \"\""));
+                                         " plain \"two words\" č \"\""_cp1250));
     EXPECT_TRUE(NoChildLeft());
 
     const auto record = WaitForRecord(recordFile);

@@ -7,12 +7,13 @@
 #include "messages/FormFont.h"
 #include "settings/PasswordFile.h"
 #include "settings/PasswordFileFormat.h"
-#include "settings/ProgramIniFixture.h"
 #include "settings/SettingsLocation.h"
 #include "settings/SpinEdit.h"
 #include "settings/TForm1.h"
+#include "support/Cp1250.h"
 #include "support/FaultyFileSystem.h"
 #include "support/ModalDriver.h"
+#include "support/ProgramIniFixture.h"
 #include "support/SaveMessages.h"
 
 #include <QApplication>
@@ -35,8 +36,14 @@ using namespace SaveMessages;
 // Bin is there already and Sekce is not, so the save both rewrites the program INI file and
 // leaves some of its keys alone (a write of an unchanged value replaces nothing).
 const std::string kProgramKeys = "Bin=1\r\n";
-const std::string kDatabaseIni = "[Datab\xE1ze]\r\nHost=old-host\r\nUser=old-user\r\n"
-                                 "Database=old\r\nMaxSegmentSQL=100000\r\n\r\n[Other]\r\nX=1\r\n";
+const std::string kDatabaseIni = "[Databáze]\r\n"
+                                 "Host=old-host\r\n"
+                                 "User=old-user\r\n"
+                                 "Database=old\r\n"
+                                 "MaxSegmentSQL=100000\r\n"
+                                 "\r\n"
+                                 "[Other]\r\n"
+                                 "X=1\r\n"_cp1250;
 constexpr std::int32_t kKey = -7777;
 
 std::string ReadAll(const fs::path& path)
@@ -113,7 +120,7 @@ class SaveFaultsTest : public QObject
             form.Edit2->setText(QStringLiteral("nový"));
             form.Edit3->setText(QStringLiteral("heslo"));
             form.Edit4->setText(QStringLiteral("new"));
-            form.SpinEdit2->SetValue(300000);
+            form.SpinEdit2->setValue(300000);
             form.show();
             if (!QTest::qWaitForWindowActive(&form))
                 qFatal("the form did not become active");

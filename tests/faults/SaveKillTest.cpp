@@ -6,11 +6,12 @@
 #include "messages/FormFont.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordFileFormat.h"
-#include "settings/ProgramIniFixture.h"
 #include "settings/SettingsLocation.h"
 #include "settings/SpinEdit.h"
 #include "settings/TForm1.h"
+#include "support/Cp1250.h"
 #include "support/ModalDriver.h"
+#include "support/ProgramIniFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -45,7 +46,7 @@ const Values kNew{"new-host", "new-user", "new", "300000", "400000", "new-secret
 // amount of bytes to carry over.
 std::string DatabaseIni()
 {
-    std::string content = "[Datab\xE1ze]\r\nHost=" + kOld.host + "\r\nUser=" + kOld.user +
+    std::string content = "[Databáze]\r\nHost="_cp1250 + kOld.host + "\r\nUser=" + kOld.user +
                           "\r\nDatabase=" + kOld.database + "\r\nMaxSegmentSQL=" + kOld.maxSegment +
                           "\r\nMinZip=" + kOld.minZip + "\r\n";
     for (int section = 0; section < 2000; ++section)
@@ -143,8 +144,8 @@ private:
     form.Edit2->setText(QString::fromStdString(kNew.user));
     form.Edit3->setText(QString::fromStdString(kNew.password));
     form.Edit4->setText(QString::fromStdString(kNew.database));
-    form.SpinEdit1->SetValue(std::stoi(kNew.maxSegment));
-    form.SpinEdit2->SetValue(std::stoi(kNew.minZip));
+    form.SpinEdit1->setValue(std::stoi(kNew.maxSegment));
+    form.SpinEdit2->setValue(std::stoi(kNew.minZip));
     form.show();
     if (!QTest::qWaitForWindowActive(&form))
         ::_exit(2);

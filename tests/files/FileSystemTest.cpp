@@ -1,8 +1,8 @@
 #include "platform/FileSystem.h"
 
-#include "files/FileTestSupport.h"
 #include "platform/FileLock.h"
 #include "support/FaultyFileSystem.h"
+#include "support/FileTestSupport.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>

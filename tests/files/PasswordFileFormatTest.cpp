@@ -1,7 +1,8 @@
 #include "settings/PasswordFileFormat.h"
 
-#include "files/FileTestSupport.h"
+#include "support/Cp1250.h"
 #include "support/FaultyFileSystem.h"
+#include "support/FileTestSupport.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
@@ -157,7 +158,7 @@ TEST(PasswordFileFormat, EncodeGivesTheLayout)
     EXPECT_EQ(PasswordFileFormat::Encode(-123456, ""),
               Words({static_cast<std::uint32_t>(-123456), static_cast<std::uint32_t>(-123456)}));
     // 'a' and E8 at positions 1 and 2; E8 is added as 232, not sign-extended.
-    EXPECT_EQ(PasswordFileFormat::Encode(0x01020304, "a\xE8"),
+    EXPECT_EQ(PasswordFileFormat::Encode(0x01020304, "ač"_cp1250),
               Words({0x01020304, 0x01020306, 0x01020365, 0x020406F0}));
 }
 
@@ -187,10 +188,10 @@ TEST(PasswordFileFormat, WriteRefusesAReadOnlyFile)
 TEST(PasswordFileFormat, FailedWriteLeavesTheOldFile)
 {
     constexpr int kInjected = 28;
-    const std::string old = PasswordFileFormat::Encode(11, "star\xE9 heslo");
+    const std::string old = PasswordFileFormat::Encode(11, "staré heslo"_cp1250);
     const int operations = OperationsOf([] {
         TempFolder folder;
-        static_cast<void>(PasswordFileFormat::Write(folder.File("DB.dat"), 42, "nov\xE9"));
+        static_cast<void>(PasswordFileFormat::Write(folder.File("DB.dat"), 42, "nové"_cp1250));
     });
     ASSERT_EQ(operations, 3); // open, the whole content in one write, commit
 
@@ -205,7 +206,7 @@ TEST(PasswordFileFormat, FailedWriteLeavesTheOldFile)
                 FaultyFileSystem faulty(at, thrown ? FaultyFileSystem::kThrowBadAlloc : kInjected);
                 platform::ScopedFileSystem scope(faulty);
 
-                EXPECT_EQ(PasswordFileFormat::Write(folder.File("DB.dat"), 42, "nov\xE9"),
+                EXPECT_EQ(PasswordFileFormat::Write(folder.File("DB.dat"), 42, "nové"_cp1250),
                           thrown ? Failure::Unexpected() : SystemFailure(kInjected));
                 EXPECT_EQ(FolderEntries(folder), existing ? Names{"DB.dat"} : Names{});
                 if (existing) {

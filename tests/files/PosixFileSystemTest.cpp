@@ -1,5 +1,6 @@
-#include "files/FileTestSupport.h"
 #include "platform/FileSystem.h"
+#include "support/Cp1250.h"
+#include "support/FileTestSupport.h"
 #include "support/TempFolder.h"
 
 #include <fcntl.h>
@@ -246,7 +247,7 @@ TEST(PosixReplacement, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse)
 TEST(PosixFileSystem, ConvertsPathsToUtf8)
 {
     TempFolder folder;
-    const std::string path = folder.File("Datab\xE1ze.dat");
+    const std::string path = folder.File("Databáze.dat"_cp1250);
     ASSERT_EQ(platform::WriteWholeFile(path, "x"), std::nullopt);
     EXPECT_EQ(FolderEntries(folder), Names{"Datab\xC3\xA1ze.dat"});
 

@@ -2,6 +2,7 @@
 #include "messages/MessageLayout.h"
 #include "messages/MessagesCZ.h"
 #include "messages/TMessageForm.h"
+#include "support/Cp1250.h"
 #include "support/ModalDriver.h"
 
 #include <QApplication>
@@ -182,7 +183,7 @@ void MessageFormTest::textAndTitleReachTheBox()
     ModalDriver driver;
     driver.Click(QStringLiteral("&OK"));
     // "Nebyl zadán název databáze..." in code page 1250.
-    QCOMPARE(ShowMessageForm("Nebyl zad\xE1n n\xE1zev datab\xE1ze...", MessageKind::Error,
+    QCOMPARE(ShowMessageForm("Nebyl zadán název databáze..."_cp1250, MessageKind::Error,
                              MessageButton::OK, 0),
              ModalResults::OK);
     QCOMPARE(driver.Boxes().size(), 1);

@@ -3,6 +3,7 @@
 //     xvfb-run -a -s "-screen 0 1024x768x24" message_screenshots /tmp
 #include "messages/FormFont.h"
 #include "messages/MessagesCZ.h"
+#include "support/Cp1250.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,14 +39,12 @@ int main(int argc, char** argv)
 
     Capture(folder.filePath(QStringLiteral("message-warning.png")));
     // The confirmation before the settings are written, in code page 1250.
-    ShowMessageForm("Proveden\xE9 zm\xECny jsou nevratn\xE9 !!!\r\r"
-                    "Jejich nespr\xE1vn\xE9 zad\xE1n\xED m\xF9\x9E"
-                    "e zp\xF9sobit nefunk\xE8nost cel\xE9ho programu !\r\r"
-                    "Chcet p\xF8"
-                    "esto pokra\xE8ovat ?",
+    ShowMessageForm("Provedené změny jsou nevratné !!!\r\r"
+                    "Jejich nesprávné zadání může způsobit nefunkčnost celého programu !\r\r"
+                    "Chcet přesto pokračovat ?"_cp1250,
                     MessageKind::Warning, MessageButton::Yes | MessageButton::No, 0);
     Capture(folder.filePath(QStringLiteral("message-error.png")));
-    ShowMessageForm("Nebyl zad\xE1n n\xE1zev datab\xE1ze...", MessageKind::Error, MessageButton::OK,
+    ShowMessageForm("Nebyl zadán název databáze..."_cp1250, MessageKind::Error, MessageButton::OK,
                     0);
     return 0;
 }

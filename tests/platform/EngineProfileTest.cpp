@@ -1,8 +1,8 @@
 #include "IniConformance.h"
-#include "files/FileTestSupport.h"
 #include "platform/ProfileBackend.h"
 #include "settings/IniFile.h"
 #include "support/FaultyFileSystem.h"
+#include "support/FileTestSupport.h"
 #include "support/TempFolder.h"
 
 #include <cerrno>

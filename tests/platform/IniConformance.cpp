@@ -1,6 +1,6 @@
 #include "IniConformance.h"
 
-#include "files/FileTestSupport.h"
+#include "support/FileTestSupport.h"
 #include "support/TempFolder.h"
 
 namespace {

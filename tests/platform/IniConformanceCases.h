@@ -1,3 +1,4 @@
+#include "support/Cp1250.h"
 #pragma once
 
 #include <optional>
@@ -45,14 +46,10 @@ namespace IniCases {
 using namespace std::string_literals;
 
 // "Jméno počítače v hlavičce" and "Databáze" in code page 1250.
-inline const std::string kComputerNameKey = "Jm\xE9no po\xE8\xEDta\xE8"
-                                            "e v hlavi\xE8"
-                                            "ce";
-inline const std::string kDatabase = "Datab\xE1ze";
-inline const std::string kDatabaseUpper = "DATAB\xC1ZE";
-inline const std::string kComputerNameKeyUpper = "JM\xC9NO PO\xC8\xCDTA\xC8"
-                                                 "E V HLAVI\xC8"
-                                                 "CE";
+inline const std::string kComputerNameKey = "Jméno počítače v hlavičce"_cp1250;
+inline const std::string kDatabase = "Databáze"_cp1250;
+inline const std::string kDatabaseUpper = "DATABÁZE"_cp1250;
+inline const std::string kComputerNameKeyUpper = "JMÉNO POČÍTAČE V HLAVIČCE"_cp1250;
 
 inline const std::string kRealisticFile = "; Settings of the companion\r\n"
                                           "\r\n"

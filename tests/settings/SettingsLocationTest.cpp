@@ -1,9 +1,10 @@
 #include "settings/SettingsLocation.h"
 
 #include "common/CommonUtils.h"
-#include "files/FileTestSupport.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
+#include "support/Cp1250.h"
+#include "support/FileTestSupport.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -12,10 +13,8 @@
 namespace {
 
 // "Databáze" and "Jméno počítače v hlavičce" as the files hold them.
-const std::string kDatabaze = "Datab\xE1ze";
-const std::string kComputerKey = "Jm\xE9no po\xE8\xEDta\xE8"
-                                 "e v hlavi\xE8"
-                                 "ce";
+const std::string kDatabaze = "Databáze"_cp1250;
+const std::string kComputerKey = "Jméno počítače v hlavičce"_cp1250;
 
 class SettingsLocationTest : public ::testing::Test
 {
@@ -77,7 +76,7 @@ TEST_F(SettingsLocationTest, BareNamesLieNextToTheProgramAndPathsAreTakenAsTheyA
 
 TEST_F(SettingsLocationTest, FilesRefusedForReadingAreNotedInOrderAndReadAsDefaults)
 {
-    WriteTooLarge("dbsetup.ini", "[Ini]\r\nBin=1\r\nSekce=Jin\xE1\r\n");
+    WriteTooLarge("dbsetup.ini", "[Ini]\r\nBin=1\r\nSekce=Jiná\r\n"_cp1250);
     TSettingsLocation location = Read();
     EXPECT_FALSE(location.LimitsEnabled);
     EXPECT_EQ(location.SectionName, kDatabaze);
@@ -122,8 +121,8 @@ TEST_F(SettingsLocationTest, SwitchesAreOnForAnyNonZeroInteger)
 
 TEST_F(SettingsLocationTest, SectionNameIsReadWithoutItsDefaultWhenGiven)
 {
-    folder.Write("dbsetup.ini", "[ini]\r\nSEKCE=Jin\xE1 datab\xE1ze\r\n");
-    EXPECT_EQ(Read().SectionName, "Jin\xE1 datab\xE1ze");
+    folder.Write("dbsetup.ini", "[ini]\r\nSEKCE=Jiná databáze\r\n"_cp1250);
+    EXPECT_EQ(Read().SectionName, "Jiná databáze"_cp1250);
 }
 
 TEST_F(SettingsLocationTest, SectionPrefixCarriesTheComputerNameOnlyWhenSwitchedOn)

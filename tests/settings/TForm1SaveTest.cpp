@@ -1,4 +1,3 @@
-#include "ProgramIniFixture.h"
 #include "common/CommonUtils.h"
 #include "messages/FormFont.h"
 #include "platform/FileLock.h"
@@ -9,7 +8,9 @@
 #include "settings/SettingsLocation.h"
 #include "settings/SpinEdit.h"
 #include "settings/TForm1.h"
+#include "support/Cp1250.h"
 #include "support/ModalDriver.h"
+#include "support/ProgramIniFixture.h"
 #include "support/SaveMessages.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -29,13 +31,17 @@ namespace {
 
 using namespace SaveMessages;
 
-const std::string kComputerKey = "Jm\xE9no po\xE8\xEDta\xE8"
-                                 "e v hlavi\xE8"
-                                 "ce";
+const std::string kComputerKey = "Jméno počítače v hlavičce"_cp1250;
 const std::string kStoredDatabaseIni = "; database of the companion\r\n"
-                                       "[Datab\xE1ze]\r\nHost=old-host\r\nUser=old-user\r\n"
-                                       "Database=old\r\nMaxSegmentSQL=100000\r\nMinZip=200000\r\n"
-                                       "\r\n[Other]\r\nHost=untouched\r\n";
+                                       "[Databáze]\r\n"
+                                       "Host=old-host\r\n"
+                                       "User=old-user\r\n"
+                                       "Database=old\r\n"
+                                       "MaxSegmentSQL=100000\r\n"
+                                       "MinZip=200000\r\n"
+                                       "\r\n"
+                                       "[Other]\r\n"
+                                       "Host=untouched\r\n"_cp1250;
 constexpr std::int32_t kStoredKey = -7777;
 
 const QString kBusy = QStringLiteral("Provedené změny se nepodařilo zapsat...\r\rSoubory nastavení "
@@ -148,8 +154,8 @@ private slots:
         Type(form->Edit2, QStringLiteral("účetní"));
         Type(form->Edit3, QStringLiteral("nové heslo"));
         Type(form->Edit4, QStringLiteral("firma"));
-        form->SpinEdit1->SetValue(300000);
-        form->SpinEdit2->SetValue(400000);
+        form->SpinEdit1->setValue(300000);
+        form->SpinEdit2->setValue(400000);
 
         ModalDriver driver;
         driver.PressKey(Qt::Key_Return); // the focus is on "&Ano"
@@ -162,30 +168,47 @@ private slots:
         QCOMPARE(files->Snapshot().at(files->ProgramIniPath()),
                  "[Ini]\r\nAdresa=" + files->Folder().File("DB.ini") +
                      "\r\nPassw=" + files->Folder().File("DB.dat") +
-                     "\r\nBin=1\r\nSekce=Datab\xE1ze\r\n" + kComputerKey + "=0\r\n");
-        QCOMPARE(files->Folder().Read("DB.ini"),
-                 std::string("; database of the companion\r\n"
-                             "[Datab\xE1ze]\r\nHost=db.firma.cz\r\nUser=\xFA\xE8\x65tn\xED\r\n"
-                             "Database=firma\r\nMaxSegmentSQL=300000\r\nMinZip=400000\r\n"
-                             "\r\n[Other]\r\nHost=untouched\r\n"));
+                     "\r\nBin=1\r\nSekce=Databáze\r\n"_cp1250 + kComputerKey + "=0\r\n");
+        QCOMPARE(files->Folder().Read("DB.ini"), std::string("; database of the companion\r\n"
+                                                             "[Databáze]\r\n"
+                                                             "Host=db.firma.cz\r\n"
+                                                             "User=účetní\r\n"
+                                                             "Database=firma\r\n"
+                                                             "MaxSegmentSQL=300000\r\n"
+                                                             "MinZip=400000\r\n"
+                                                             "\r\n"
+                                                             "[Other]\r\n"
+                                                             "Host=untouched\r\n"_cp1250));
         QCOMPARE(files->Folder().Read("DB.dat"),
-                 PasswordFileFormat::Encode(kStoredKey, "nov\xE9 heslo"));
+                 PasswordFileFormat::Encode(kStoredKey, "nové heslo"_cp1250));
+    }
+
+    // The password box holds characters, not the file's bytes, and at most its maxLength() of
+    // them: only an untouched password written back as it was read keeps every byte.
+    void untouchedPasswordIsWrittenBackByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QByteArray everyByte;
+        for (int byte = 1; byte < 256; ++byte)
+            everyByte += static_cast<char>(byte);
+        QTest::newRow("every byte value") << everyByte;
+        QTest::newRow("longer than the box holds") << QByteArray(40000, 'x');
     }
 
     void untouchedPasswordIsWrittenBackByteForByte()
     {
-        std::string everyByte;
-        for (int byte = 1; byte < 256; ++byte)
-            everyByte += static_cast<char>(byte);
+        QFETCH(QByteArray, password);
+        const std::string stored = password.toStdString();
         PrepareFiles();
-        files->Folder().Write("DB.dat", PasswordFileFormat::Encode(kStoredKey, everyByte));
+        files->Folder().Write("DB.dat", PasswordFileFormat::Encode(kStoredKey, stored));
         OpenForm();
-        QCOMPARE(form->Edit3->text().size(), 255);
+        QCOMPARE(form->Edit3->text().size(),
+                 std::min<qsizetype>(password.size(), form->Edit3->maxLength()));
 
         ModalDriver driver;
         SaveAcknowledging(driver, 1);
         QCOMPARE(SeenBoxes(driver).size(), 2);
-        QCOMPARE(files->Folder().Read("DB.dat"), PasswordFileFormat::Encode(kStoredKey, everyByte));
+        QCOMPARE(files->Folder().Read("DB.dat"), PasswordFileFormat::Encode(kStoredKey, stored));
     }
 
     void nothingIsWrittenUntilConfirmed_data()
@@ -268,6 +291,43 @@ private slots:
         QVERIFY(database.find("MaxSegmentSQL=65536\r\n") != std::string::npos);
     }
 
+    // OK by its access key leaves the focus, and the typed text, in the spin edit: the save reads
+    // the value from that text as the user sees it.
+    void typedLimitIsSavedAsRead_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("digits") << "300000"
+                                << "300000";
+        QTest::newRow("group separator") << "131,072"
+                                         << "131072";
+        QTest::newRow("below the minimum") << "99"
+                                           << "65536";
+    }
+
+    void typedLimitIsSavedAsRead()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        PrepareFiles();
+        OpenForm();
+        form->SpinEdit2->setFocus();
+        QTest::keyClick(form->SpinEdit2, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form->SpinEdit2, Qt::Key_Delete);
+        QTest::keyClicks(form->SpinEdit2, typed);
+
+        ModalDriver driver;
+        driver.Click(QStringLiteral("&Ano"));
+        driver.Click(QStringLiteral("&OK"));
+        QTest::keyClick(form->SpinEdit2, Qt::Key_O, Qt::AltModifier);
+        // The access key presses OK with a short animation, so the save comes later.
+        QTRY_COMPARE(finished->count(), 1);
+        QCOMPARE(SeenBoxes(driver).back().second, kSuccess);
+        const std::string database = files->Folder().Read("DB.ini");
+        const std::string line = "MinZip=" + written.toStdString() + "\r\n";
+        QVERIFY2(database.find(line) != std::string::npos, database.c_str());
+    }
+
     void limitsOffLeaveTheStoredLimits()
     {
         PrepareFiles("Bin=0\r\n");
@@ -327,7 +387,7 @@ private slots:
         files->Folder().Write("DB.ini", kStoredDatabaseIni);
         OpenForm();
         Type(form->Edit4, QStringLiteral("nová"));
-        form->SpinEdit2->SetValue(500000);
+        form->SpinEdit2->setValue(500000);
         ModalDriver driver;
         SaveAcknowledging(driver, 2);
 
@@ -335,7 +395,7 @@ private slots:
                                           {"Chyba", QString::number(ENOENT)},
                                           {"Chyba", WriteFailure(passwordPath)}}));
         const std::string database = files->Folder().Read("DB.ini");
-        QVERIFY(database.find("Database=nov\xE1\r\n") != std::string::npos);
+        QVERIFY(database.find("Database=nová\r\n"_cp1250) != std::string::npos);
         QVERIFY(database.find("MinZip=500000\r\n") != std::string::npos);
         QVERIFY(!files->Folder().Exists("missing"));
         QCOMPARE(finished->count(), 1);

@@ -1,6 +1,5 @@
 #include "settings/TForm1.h"
 
-#include "ProgramIniFixture.h"
 #include "common/CommonUtils.h"
 #include "messages/FormFont.h"
 #include "platform/FileSystem.h"
@@ -8,7 +7,9 @@
 #include "settings/PasswordFileFormat.h"
 #include "settings/SettingsLocation.h"
 #include "settings/SpinEdit.h"
+#include "support/Cp1250.h"
 #include "support/ModalDriver.h"
+#include "support/ProgramIniFixture.h"
 #include "support/SaveMessages.h"
 
 #include <QApplication>
@@ -184,20 +185,24 @@ private slots:
         QTest::addColumn<QString>("database");
 
         QTest::newRow("default section") << QByteArray()
-                                         << QByteArray("[Other]\r\nHost=wrong\r\n"
-                                                       "[Datab\xE1ze]\r\nHost=db.local\r\n"
-                                                       "User=admin\r\nDatabase= main \r\n")
+                                         << QByteArray::fromStdString("[Other]\r\n"
+                                                                      "Host=wrong\r\n"
+                                                                      "[Databáze]\r\n"
+                                                                      "Host=db.local\r\n"
+                                                                      "User=admin\r\n"
+                                                                      "Database= main \r\n"_cp1250)
                                          << "db.local"
                                          << "main";
         QTest::newRow("section in other letter case")
-            << QByteArray("Sekce=DATAB\xC1ZE\r\n")
-            << QByteArray("[datab\xE1ze]\r\nHost=db.local\r\nUser=admin\r\nDatabase=x\r\n")
+            << QByteArray::fromStdString("Sekce=DATABÁZE\r\n"_cp1250)
+            << QByteArray::fromStdString(
+                   "[databáze]\r\nHost=db.local\r\nUser=admin\r\nDatabase=x\r\n"_cp1250)
             << "db.local"
             << "x";
         QTest::newRow("Czech letters in values")
             << QByteArray("Sekce=Firma\r\n")
-            << QByteArray("[Firma]\r\nHost=\xE8\xED\x9Ali\r\nUser=admin\r\nDatabase=\xDA\xE8"
-                          "ty\r\n")
+            << QByteArray::fromStdString(
+                   "[Firma]\r\nHost=číšli\r\nUser=admin\r\nDatabase=Účty\r\n"_cp1250)
             << "číšli"
             << "Účty";
         QTest::newRow("no database file") << QByteArray() << QByteArray() << ""
@@ -233,19 +238,17 @@ private slots:
     void computerNameSectionIsUsedWhenSwitchedOn()
     {
         ProgramIniFixture files;
-        files.WriteProgramIni("Jm\xE9no po\xE8\xEDta\xE8"
-                              "e v hlavi\xE8"
-                              "ce=1\r\nBin=1\r\n");
-        const std::string section = CommonUtils::ComputerName() + " - Datab\xE1ze";
-        files.Folder().Write("DB.ini", "[Datab\xE1ze]\r\nHost=plain\r\nMaxSegmentSQL=70000\r\n[" +
-                                           section +
-                                           "]\r\nHost=named\r\nUser=u\r\nDatabase=d\r\n"
-                                           "MaxSegmentSQL=80000\r\nMinZip=90000\r\n");
+        files.WriteProgramIni("Jméno počítače v hlavičce=1\r\nBin=1\r\n"_cp1250);
+        const std::string section = CommonUtils::ComputerName() + " - Databáze"_cp1250;
+        files.Folder().Write(
+            "DB.ini", "[Databáze]\r\nHost=plain\r\nMaxSegmentSQL=70000\r\n["_cp1250 + section +
+                          "]\r\nHost=named\r\nUser=u\r\nDatabase=d\r\n"
+                          "MaxSegmentSQL=80000\r\nMinZip=90000\r\n");
         const auto form = CreateForm();
         QCOMPARE(form->Edit1->text(), QStringLiteral("named"));
         QCOMPARE(form->Edit4->text(), QStringLiteral("d"));
-        QCOMPARE(form->SpinEdit1->Value(), 80000);
-        QCOMPARE(form->SpinEdit2->Value(), 90000);
+        QCOMPARE(form->SpinEdit1->ShownValue(), 80000);
+        QCOMPARE(form->SpinEdit2->ShownValue(), 90000);
     }
 
     void limitsAreReadAndBroughtIntoRangeWhenEnabled_data()
@@ -266,12 +269,13 @@ private slots:
         QFETCH(int, shown);
         ProgramIniFixture files;
         files.WriteProgramIni("Bin=1\r\n");
-        files.Folder().Write("DB.ini", "[Datab\xE1ze]\r\nMinZip=200000\r\n" + stored.toStdString());
+        files.Folder().Write("DB.ini",
+                             "[Databáze]\r\nMinZip=200000\r\n"_cp1250 + stored.toStdString());
 
         const auto form = CreateForm();
-        QCOMPARE(form->SpinEdit1->Value(), shown);
+        QCOMPARE(form->SpinEdit1->ShownValue(), shown);
         QCOMPARE(form->SpinEdit1->text().toInt(), shown);
-        QCOMPARE(form->SpinEdit2->Value(), 200000);
+        QCOMPARE(form->SpinEdit2->ShownValue(), 200000);
         for (QWidget* control : LimitControls(*form))
             QVERIFY(control->isEnabled());
         QCOMPARE(form->SpinEdit1->palette().color(QPalette::Base), QColor(Qt::white));
@@ -282,12 +286,12 @@ private slots:
         ProgramIniFixture files;
         files.WriteProgramIni("Bin=True\r\n");
         files.Folder().Write("DB.ini",
-                             "[Datab\xE1ze]\r\nMaxSegmentSQL=100000\r\nMinZip=200000\r\n");
+                             "[Databáze]\r\nMaxSegmentSQL=100000\r\nMinZip=200000\r\n"_cp1250);
         const auto form = CreateForm();
         for (QWidget* control : LimitControls(*form))
             QVERIFY(!control->isEnabled());
         for (TSpinEdit* spin : {form->SpinEdit1, form->SpinEdit2}) {
-            QCOMPARE(spin->Value(), 65536);
+            QCOMPARE(spin->ShownValue(), 65536);
             QCOMPARE(spin->palette().color(QPalette::Disabled, QPalette::Base), kInactiveBorder);
         }
     }
@@ -321,7 +325,7 @@ private slots:
     {
         ProgramIniFixture files;
         files.WriteProgramIni("Bin=1\r\n");
-        files.Folder().Write("DB.ini", "[Datab\xE1ze]\r\nHost=h\r\nMaxSegmentSQL=100000\r\n");
+        files.Folder().Write("DB.ini", "[Databáze]\r\nHost=h\r\nMaxSegmentSQL=100000\r\n"_cp1250);
         files.Folder().Write("DB.dat", PasswordFileFormat::Encode(5, "secret"));
         for (const char* name : {"DB.ini", "DB.dat"})
             std::filesystem::resize_file(files.Folder().Path() / name,
@@ -345,7 +349,7 @@ private slots:
         QVERIFY(!form->isVisible());
         QCOMPARE(form->Edit1->text(), QString());
         QCOMPARE(form->Edit3->text(), QString());
-        QCOMPARE(form->SpinEdit1->Value(), 65536);
+        QCOMPARE(form->SpinEdit1->ShownValue(), 65536);
         QCOMPARE(PasswordKey, DefaultPasswordKey);
         PasswordKey = 0;
     }
@@ -374,7 +378,7 @@ private slots:
         QFETCH(QString, how);
         ProgramIniFixture files;
         files.WriteProgramIni("Bin=1\r\n");
-        files.Folder().Write("DB.ini", "[Datab\xE1ze]\r\nHost=h\r\nUser=u\r\nDatabase=d\r\n");
+        files.Folder().Write("DB.ini", "[Databáze]\r\nHost=h\r\nUser=u\r\nDatabase=d\r\n"_cp1250);
         const auto before = files.Snapshot();
 
         const auto form = CreateForm({"companion"});

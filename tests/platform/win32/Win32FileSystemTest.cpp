@@ -1,5 +1,6 @@
-#include "files/FileTestSupport.h"
 #include "platform/FileSystem.h"
+#include "support/Cp1250.h"
+#include "support/FileTestSupport.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -17,7 +18,7 @@ TEST(Win32FileSystem, PathsAreInTheCodePage)
 {
     ASSERT_EQ(GetACP(), 1250u) << "the tests run under a Czech locale, LANG=cs_CZ.UTF-8";
     TempFolder folder;
-    const std::string path = folder.Path().string() + "\\Datab\xE1ze.dat";
+    const std::string path = folder.Path().string() + "\\Databáze.dat"_cp1250;
     ASSERT_EQ(platform::WriteWholeFile(path, "x"), std::nullopt);
     EXPECT_TRUE(fs::is_regular_file(folder.Path() / L"Datab\u00E1ze.dat"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);

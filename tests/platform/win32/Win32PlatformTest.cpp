@@ -1,6 +1,7 @@
 #include "common/CommonUtils.h"
-#include "platform/CodePage1250.h"
+#include "formats/CodePage1250.h"
 #include "platform/Platform.h"
+#include "support/Cp1250.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
@@ -82,13 +83,13 @@ TEST_F(Win32RunDetached, StartsTheProgramInItsDirectoryWithItsArguments)
     const std::string companion = CopyOfCompanion(folder, "apps\\companion.exe");
     // \xE8 is the code page's c with caron.
     ASSERT_TRUE(
-        CommonUtils::RunDetached(companion + ' ' + record + " plain \"two words\" \xE8 \"\""));
+        CommonUtils::RunDetached(companion + ' ' + record + " plain \"two words\" č \"\""_cp1250));
 
     const auto started = WaitForRecord(folder);
     ASSERT_TRUE(started);
     EXPECT_TRUE(fs::equivalent(started->workingDirectory, folder.Path() / "apps"))
         << started->workingDirectory;
-    EXPECT_EQ(started->arguments, (Arguments{"plain", "two words", "\xE8", ""}));
+    EXPECT_EQ(started->arguments, (Arguments{"plain", "two words", "č"_cp1250, ""}));
 }
 
 TEST_F(Win32RunDetached, QuotedProgramPathWithASpaceStartsInItsDirectory)
@@ -198,7 +199,7 @@ TEST(Win32Platform, ProgramDirAndArgumentsComeFromTheSystemInTheCodePage)
 {
     TempFolder folder;
     // "Databáze 1": a space and a letter of the code page.
-    const std::string directory = folder.Path().string() + "\\Datab\xE1ze 1";
+    const std::string directory = folder.Path().string() + "\\Databáze 1"_cp1250;
     ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr));
 
     const std::pair<std::string, Arguments> cases[] = {
@@ -206,7 +207,7 @@ TEST(Win32Platform, ProgramDirAndArgumentsComeFromTheSystemInTheCodePage)
         {R"( "C:\Apps\tool.exe -x")", {R"(C:\Apps\tool.exe -x)"}},
         // A backslash before a quote is an ordinary character, unlike in the runtime's argv.
         {R"( "C:\My Apps\" x)", {R"(C:\My Apps\)", "x"}},
-        {" pre\"fix mid\"post \xE8\x9A \"\"", {"prefix midpost", "\xE8\x9A", ""}},
+        {" pre\"fix mid\"post čš \"\""_cp1250, {"prefix midpost", "čš"_cp1250, ""}},
     };
     for (const auto& [arguments, expected] : cases) {
         SCOPED_TRACE(arguments);

@@ -1,7 +1,7 @@
 #include "platform/win32/Win32Profile.h"
 
 #include "../IniConformance.h"
-#include "files/FileTestSupport.h"
+#include "support/FileTestSupport.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

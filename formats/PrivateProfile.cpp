@@ -1,6 +1,6 @@
-#include "platform/PrivateProfile.h"
+#include "formats/PrivateProfile.h"
 
-#include "platform/CodePage1250.h"
+#include "formats/CodePage1250.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "settings/IniFile.h"
 
-#include "files/FileTestSupport.h"
+#include "support/FileTestSupport.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ProgramIniFixture.h"
+#include "support/ProgramIniFixture.h"
 
 #include "common/CommonUtils.h"
 #include "platform/Platform.h"

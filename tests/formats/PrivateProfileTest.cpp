@@ -1,4 +1,6 @@
-#include "platform/PrivateProfile.h"
+#include "formats/PrivateProfile.h"
+
+#include "support/Cp1250.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -15,7 +17,7 @@ TEST(PrivateProfile, IsWritableRefusesWhatWouldChangeTheStructure)
         bool writable;
     };
     const Row rows[] = {
-        {"Datab\xE1ze", "Jm\xE9no", "a = \"b\" ; c [d] e", true},
+        {"Databáze"_cp1250, "Jméno"_cp1250, "a = \"b\" ; c [d] e", true},
         {"In[ner", "#key", "", true},
         {" S ", " k ", " v ", true},
         {"S", "k", "x\r\n[Other]\r\ny=1", false},
@@ -70,7 +72,7 @@ std::string RandomContent(std::mt19937& random)
 TEST(PrivateProfile, AWriteIsReadBackAndChangesNothingElse)
 {
     const std::pair<std::string, std::string> others[] = {
-        {"S", "x"}, {"s", "K\xE1"}, {"x", "k"}, {"K", "S"}, {"\xC1", "k"}};
+        {"S", "x"}, {"s", "Ká"_cp1250}, {"x", "k"}, {"K", "S"}, {"Á"_cp1250, "k"}};
     std::mt19937 random(20240601);
     for (int round = 0; round < 20000; ++round) {
         const std::string content = RandomContent(random);

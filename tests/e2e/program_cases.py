@@ -136,6 +136,20 @@ class ProgramCases:
         self.assertEqual(directory, self.target.native_path(self.companion.parent))
         self.assertEqual(received, list(arguments))
 
+    def assert_companion_not_started(self):
+        # dbsetup returns from starting a program only once it runs, so after dbsetup has ended
+        # a companion it started is still running or has left its record. A running one names
+        # its path on its command line, under Wine its Windows path.
+        companion = self.target.native_path(self.companion).encode()
+        command_lines = []
+        for process in Path("/proc").iterdir():
+            try:
+                command_lines.append((process / "cmdline").read_bytes())
+            except OSError:
+                pass
+        self.assertFalse([line for line in command_lines if companion in line])
+        self.assertFalse(self.record.exists())
+
     def copied_texts(self, session, *copy):
         """The texts of the fields in tab order from the focused one, through the clipboard; a
         field whose `copy` is False is passed over (a password cannot be copied). Each text
@@ -242,7 +256,7 @@ class ProgramCases:
                     session.key("Escape")
                 self.assertEqual(session.wait_for_exit(), 0)
                 self.assert_files(stored)
-                self.assertFalse(self.record.exists())
+                self.assert_companion_not_started()
 
     def test_full_save_edits_the_files_in_place_and_restarts_the_companion(self):
         write_files(self.folder, {
@@ -291,7 +305,7 @@ class ProgramCases:
         session.key("Escape")
         self.assertEqual(session.wait_for_exit(), 0)
         self.assert_files(stored)
-        self.assertFalse(self.record.exists())
+        self.assert_companion_not_started()
 
     def test_read_only_database_ini_is_reported_and_left_alone(self):
         stored_database = ini("[Databáze]", "Host=old-host", "Database=old")

@@ -143,18 +143,6 @@ class DbsetupTest(unittest.TestCase):
         self.assertEqual(session_leader, "1")
         self.assertEqual(received, list(arguments))
 
-    def assert_companion_not_started(self):
-        # dbsetup returns from starting a program only once it runs, so after dbsetup has ended
-        # a companion it started is still running or has left its record.
-        running = []
-        for process in Path("/proc").iterdir():
-            try:
-                running.append(Path(process / "exe").resolve(strict=True))
-            except OSError:
-                pass
-        self.assertNotIn(self.companion, running)
-        self.assertFalse(self.record.exists())
-
     def test_full_save_writes_every_key_and_starts_the_companion(self):
         stored = {
             "dbsetup.ini": ini("; where the database settings live", "[Ini]", "Adresa=DB.ini",
@@ -216,27 +204,6 @@ class DbsetupTest(unittest.TestCase):
             "dbsetup.ini": ini("[Ini]", "Adresa=", "Passw=", "Sekce=Databáze", "Bin=0",
                                f"{COMPUTER_KEY}=0"),
         })
-
-    def test_storno_changes_nothing_and_starts_nothing(self):
-        stored = {
-            "dbsetup.ini": ini("[Ini]", "Bin=1"),
-            "DB.ini": ini("[Databáze]", "Host=old-host", "Database=old"),
-            "DB.dat": encode_password(STORED_KEY, b"old-secret"),
-        }
-        for how in ("Escape", "click"):
-            with self.subTest(how):
-                write_files(self.folder, stored)
-                session = self.start(self.restart_command())
-                form = session.window(FORM_TITLE)
-                session.fill("new-host", "new-user", "new-secret", "new")
-                if how == "click":
-                    session.click(form, STORNO_CENTRE)
-                else:
-                    session.key("Escape")
-                self.assertEqual(session.wait_for_exit(), 0)
-                self.assert_files(stored)
-                self.assert_companion_not_started()
-
 
     def test_files_that_are_no_settings_files_are_told_and_left_alone(self):
         """Each once aborted the program, ran it out of memory or kept its window from opening."""

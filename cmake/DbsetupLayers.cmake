@@ -3,7 +3,7 @@
 # one folder and nothing else, and a library sees only its own root and those of the layers it
 # links. So an include in the wrong direction (platform/ including settings/) fails to build.
 
-# dbsetup_add_layer(<target> FOLDER <folder> [QT] [USES <layer targets...>])
+# dbsetup_add_layer(<target> FOLDER <folder> [USES <layer targets...>])
 # A static library over the sources that the folder adds with target_sources().
 function(dbsetup_add_layer target)
     cmake_parse_arguments(LAYER "" "FOLDER" "USES" ${ARGN})

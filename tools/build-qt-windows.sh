@@ -175,7 +175,7 @@ cmake "${configure_args[@]}" >"$work/configure.log" 2>&1 || {
 }
 
 # --- 4. Build; every 50th step is shown, the full log only on failure.
-say "building (about 900 steps, roughly 16 minutes on 2 cores)"
+say "building (about 900 steps, about half an hour on 2 cores)"
 progress() {
     local line step
     while IFS= read -r line; do

@@ -49,17 +49,29 @@ struct Record
     Arguments arguments;
 };
 
-// The companion renames its record into place, so once the file is there it is whole.
+// The file's content once it can be opened; nothing while it cannot.
+std::optional<std::string> ReadOnceOpen(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The companion renames its record into place, so once the file is there it is whole. Until the
+// rename has closed its handle, which holds the file with delete access, the C runtime cannot
+// open it (it does not share deletion), so opening is tried again until it succeeds.
 std::optional<Record> WaitForRecord(const TempFolder& folder)
 {
     // Generous for a loaded machine under Wine; only a failure waits this long.
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!folder.Exists("record.txt")) {
+    std::optional<std::string> text;
+    while (!(text = ReadOnceOpen(folder.File("record.txt")))) {
         if (std::chrono::steady_clock::now() > deadline)
             return std::nullopt;
         std::this_thread::sleep_for(10ms);
     }
-    const std::vector<std::string> lines = Lines(folder.Read("record.txt"));
+    const std::vector<std::string> lines = Lines(*text);
     if (lines.size() < 4)
         return std::nullopt;
     // Its copy and its working directory lie in the folder, which Windows removes only once the

@@ -12,13 +12,9 @@ import tempfile
 from pathlib import Path
 
 from e2e_support import (CONFIRMATION_TITLE, FORM_TITLE, INFORMATION_TITLE, Dbsetup,
-                         VirtualDisplay, cp1250, encode_password, read_files, write_files)
+                         VirtualDisplay, encode_password, ini, read_files, write_files)
 
 SETTINGS_FILES = ("dbsetup.ini", "DB.ini", "DB.dat")
-
-
-def ini(*lines):
-    return cp1250("".join(line + "\r\n" for line in lines))
 
 
 def check(command, folder, workdir):

@@ -2,6 +2,7 @@
 display, typed into and clicked with xdotool's XTEST events."""
 
 import os
+import re
 import select
 import shutil
 import struct
@@ -55,6 +56,16 @@ def encode_password(key, password):
 
 def cp1250(text):
     return text.encode("cp1250")
+
+
+def ini(*lines):
+    """An INI file's bytes: the lines in code page 1250, each ended by CR LF."""
+    return cp1250("".join(line + "\r\n" for line in lines))
+
+
+def computer_name(host):
+    """The NetBIOS-style name both platforms make of a host name."""
+    return re.sub(r"[^A-Z0-9_-]", "_", host.split(".")[0][:15].upper())
 
 
 def read_files(folder, skip=("dbsetup",)):

@@ -5,7 +5,6 @@ A target says how a program folder is made, how the program is started and how p
 the cases only say what a user does and what must come of it."""
 
 import os
-import re
 import shutil
 import socket
 import subprocess
@@ -13,8 +12,8 @@ import tempfile
 from pathlib import Path
 
 from e2e_support import (CONFIRMATION_TITLE, FORM_TITLE, INFORMATION_TITLE, STORNO_CENTRE,
-                         Dbsetup, VirtualDisplay, cp1250, encode_password, read_files,
-                         wait_until, write_files)
+                         Dbsetup, VirtualDisplay, computer_name, cp1250, encode_password, ini,
+                         read_files, wait_until, write_files)
 
 ERROR_TITLE = "Chyba"
 COMPUTER_KEY = "Jméno počítače v hlavičce"
@@ -26,15 +25,6 @@ EDIT2_TOP_LEFT = (15 + 85, 16 + 44)
 EDIT3_TOP_LEFT = (15 + 85, 16 + 68)
 EDIT4_TOP_LEFT = (15 + 85, 16 + 92)
 EDIT_SIZE = (200, 21)
-
-
-def ini(*lines):
-    return cp1250("".join(line + "\r\n" for line in lines))
-
-
-def computer_name(host):
-    """The NetBIOS-style name both platforms make of a host name."""
-    return re.sub(r"[^A-Z0-9_-]", "_", host.split(".")[0][:15].upper())
 
 
 class LinuxTarget:

@@ -8,7 +8,6 @@ Exits with 77 (skipped) when Xvfb, xdotool or xmodmap is missing."""
 
 import ctypes
 import os
-import re
 import shutil
 import socket
 import subprocess
@@ -18,8 +17,9 @@ import unittest
 from pathlib import Path
 
 from e2e_support import (CONFIRMATION_TITLE, FORM_TITLE, INFORMATION_TITLE, STORNO_CENTRE,
-                         TIMEOUT, Dbsetup, VirtualDisplay, cp1250, encode_password,
-                         missing_tools, read_files, wait_until, write_files)
+                         TIMEOUT, Dbsetup, VirtualDisplay, computer_name, cp1250,
+                         encode_password, ini, missing_tools, read_files, wait_until,
+                         write_files)
 
 ERROR_TITLE = "Chyba"
 NOBODY = 65534
@@ -39,10 +39,6 @@ CLONE_NEWUTS = 0x04000000
 libc = ctypes.CDLL(None, use_errno=True)
 
 
-def ini(*lines):
-    return cp1250("".join(line + "\r\n" for line in lines))
-
-
 def can_rename_host():
     """Whether a child may get a host name of its own (a UTS namespace: root, usually)."""
     child = os.fork()
@@ -57,10 +53,6 @@ def renaming_host(name):
             raise OSError(ctypes.get_errno(), "unshare")
         socket.sethostname(name)
     return rename
-
-
-def computer_name(host):
-    return re.sub(r"[^A-Z0-9_-]", "_", host.split(".")[0][:15].upper())
 
 
 def as_nobody():

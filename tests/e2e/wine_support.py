@@ -10,8 +10,9 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from e2e_support import FORM_TITLE, TIMEOUT, Dbsetup, VirtualDisplay, write_files
-from program_cases import ProgramCases, computer_name, ini
+from e2e_support import (FORM_TITLE, TIMEOUT, Dbsetup, VirtualDisplay, computer_name, ini,
+                         write_files)
+from program_cases import ProgramCases
 
 WINE_TOOLS = ("wine", "wineserver", "wineboot")
 WINE_FONTS = Path("/usr/share/wine/fonts")

@@ -1,6 +1,6 @@
-#include "messages/FormFont.h"
-#include "platform/Platform.h"
-#include "settings/TForm1.h"
+#include "FormFont.h"
+#include "Platform.h"
+#include "TForm1.h"
 
 #include <QApplication>
 #include <cstdio>

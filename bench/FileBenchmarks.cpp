@@ -6,12 +6,12 @@
 //
 // After the runs it prints the figures that matter with their targets.
 
-#include "platform/FileSystem.h"
-#include "platform/ProfileBackend.h"
-#include "settings/IniFile.h"
-#include "settings/PasswordFile.h"
-#include "settings/PasswordFileFormat.h"
-#include "settings/SettingsLocation.h"
+#include "FileSystem.h"
+#include "ProfileBackend.h"
+#include "IniFile.h"
+#include "PasswordFile.h"
+#include "PasswordFileFormat.h"
+#include "SettingsLocation.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

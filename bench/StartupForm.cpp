@@ -2,9 +2,9 @@
 // dialog is painted. The settings are read from bench_startup_form.ini next to this program.
 
 #include "QuitOnFirstPaint.h"
-#include "messages/FormFont.h"
-#include "platform/Platform.h"
-#include "settings/TForm1.h"
+#include "FormFont.h"
+#include "Platform.h"
+#include "TForm1.h"
 
 #include <QApplication>
 

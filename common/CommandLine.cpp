@@ -1,6 +1,6 @@
-#include "common/CommandLine.h"
+#include "CommandLine.h"
 
-#include "common/PathRules.h"
+#include "PathRules.h"
 
 namespace CommandLine {
 

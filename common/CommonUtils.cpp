@@ -1,8 +1,8 @@
-#include "common/CommonUtils.h"
+#include "CommonUtils.h"
 
-#include "common/CommandLine.h"
-#include "common/PathRules.h"
-#include "platform/Platform.h"
+#include "CommandLine.h"
+#include "PathRules.h"
+#include "Platform.h"
 
 #include <utility>
 

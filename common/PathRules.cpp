@@ -1,4 +1,4 @@
-#include "common/PathRules.h"
+#include "PathRules.h"
 
 namespace PathRules {
 

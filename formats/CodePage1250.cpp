@@ -1,4 +1,4 @@
-#include "formats/CodePage1250.h"
+#include "CodePage1250.h"
 
 #include <array>
 #include <unordered_map>

@@ -1,6 +1,6 @@
-#include "formats/PrivateProfile.h"
+#include "PrivateProfile.h"
 
-#include "formats/CodePage1250.h"
+#include "CodePage1250.h"
 
 #include <cstring>
 

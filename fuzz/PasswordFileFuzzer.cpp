@@ -4,7 +4,7 @@
 // back unchanged.
 
 #include "MemoryFileSystem.h"
-#include "settings/PasswordFileFormat.h"
+#include "PasswordFileFormat.h"
 
 #include <algorithm>
 #include <cstdlib>

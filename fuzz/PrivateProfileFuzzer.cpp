@@ -3,9 +3,9 @@
 // written, and every other key read so far reads as before. A write it refuses changes nothing.
 
 #include "MemoryFileSystem.h"
-#include "formats/CodePage1250.h"
-#include "formats/PrivateProfile.h"
-#include "platform/ProfileBackend.h"
+#include "CodePage1250.h"
+#include "PrivateProfile.h"
+#include "ProfileBackend.h"
 
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,4 +1,4 @@
-#include "messages/FormFont.h"
+#include "FormFont.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "messages/FormFont.h"
+#include "FormFont.h"
 
 // Windows has "MS Sans Serif" itself; nothing stands in for it there.
 void InstallFormFontSubstitutes() {}

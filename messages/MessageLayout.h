@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messages/MessagesCZ.h"
+#include "MessagesCZ.h"
 
 #include <QPoint>
 #include <QRect>

@@ -1,7 +1,7 @@
-#include "messages/MessagesCZ.h"
+#include "MessagesCZ.h"
 
-#include "formats/CodePage1250.h"
-#include "messages/TMessageForm.h"
+#include "CodePage1250.h"
+#include "TMessageForm.h"
 
 #include <memory>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "messages/TMessageForm.h"
+#include "TMessageForm.h"
 
-#include "messages/FormFont.h"
-#include "messages/MessageLayout.h"
-#include "resources/Pictures.h"
+#include "FormFont.h"
+#include "MessageLayout.h"
+#include "Pictures.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

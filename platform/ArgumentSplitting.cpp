@@ -1,4 +1,4 @@
-#include "platform/ArgumentSplitting.h"
+#include "ArgumentSplitting.h"
 
 namespace platform {
 

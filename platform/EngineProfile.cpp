@@ -1,5 +1,5 @@
-#include "formats/PrivateProfile.h"
-#include "platform/ProfileBackend.h"
+#include "PrivateProfile.h"
+#include "ProfileBackend.h"
 
 #include <memory>
 

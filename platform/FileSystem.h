@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Failure.h"
+#include "Failure.h"
 
 #include <cstddef>
 #include <cstdint>

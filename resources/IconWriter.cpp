@@ -5,7 +5,7 @@
 //
 // It runs on the build machine, also when the program itself is built for another platform.
 
-#include "resources/Pictures.h"
+#include "Pictures.h"
 
 #include <QBuffer>
 #include <QByteArray>

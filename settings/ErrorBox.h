@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/CommonUtils.h"
-#include "messages/MessagesCZ.h"
+#include "CommonUtils.h"
+#include "MessagesCZ.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "settings/GroupBox.h"
+#include "GroupBox.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "settings/IniFile.h"
+#include "IniFile.h"
 
-#include "formats/PrivateProfile.h"
+#include "PrivateProfile.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ProfileBackend.h"
+#include "ProfileBackend.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "settings/PasswordFile.h"
+#include "PasswordFile.h"
 
-#include "settings/ErrorBox.h"
-#include "settings/PasswordFileFormat.h"
-#include "settings/SettingsLocation.h"
+#include "ErrorBox.h"
+#include "PasswordFileFormat.h"
+#include "SettingsLocation.h"
 
 std::int32_t PasswordKey = 0;
 

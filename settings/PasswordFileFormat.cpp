@@ -1,4 +1,4 @@
-#include "settings/PasswordFileFormat.h"
+#include "PasswordFileFormat.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "settings/SaveLock.h"
+#include "SaveLock.h"
 
-#include "platform/Platform.h"
+#include "Platform.h"
 
 #include <thread>
 

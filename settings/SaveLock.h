@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileLock.h"
+#include "FileLock.h"
 
 #include <chrono>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "settings/SettingsLocation.h"
+#include "SettingsLocation.h"
 
-#include "common/CommonUtils.h"
-#include "platform/FileSystem.h"
-#include "platform/Platform.h"
-#include "settings/IniFile.h"
+#include "CommonUtils.h"
+#include "FileSystem.h"
+#include "Platform.h"
+#include "IniFile.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "settings/SpinEdit.h"
+#include "SpinEdit.h"
 
-#include "settings/IniFile.h"
+#include "IniFile.h"
 
 #include <QLineEdit>
 #include <QLocale>

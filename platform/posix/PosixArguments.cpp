@@ -1,5 +1,5 @@
-#include "formats/CodePage1250.h"
-#include "platform/Platform.h"
+#include "CodePage1250.h"
+#include "Platform.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
-#include "formats/CodePage1250.h"
-#include "platform/FileLock.h"
+#include "CodePage1250.h"
+#include "FileLock.h"
 
 #include <cerrno>
 #include <fcntl.h>

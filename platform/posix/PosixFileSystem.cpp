@@ -1,5 +1,5 @@
-#include "formats/CodePage1250.h"
-#include "platform/FileSystem.h"
+#include "CodePage1250.h"
+#include "FileSystem.h"
 
 #include <algorithm>
 #include <array>

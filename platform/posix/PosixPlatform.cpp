@@ -1,6 +1,6 @@
-#include "formats/CodePage1250.h"
-#include "platform/ArgumentSplitting.h"
-#include "platform/Platform.h"
+#include "CodePage1250.h"
+#include "ArgumentSplitting.h"
+#include "Platform.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "platform/ProfileBackend.h"
+#include "ProfileBackend.h"
 
 #include <cerrno>
 

@@ -1,5 +1,5 @@
-#include "platform/ArgumentSplitting.h"
-#include "platform/Platform.h"
+#include "ArgumentSplitting.h"
+#include "Platform.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/FileSystem.h"
+#include "FileSystem.h"
 
 #include <aclapi.h>
 #include <algorithm>

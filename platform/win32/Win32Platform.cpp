@@ -1,4 +1,4 @@
-#include "platform/Platform.h"
+#include "Platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

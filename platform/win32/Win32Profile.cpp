@@ -1,6 +1,6 @@
-#include "platform/win32/Win32Profile.h"
+#include "win32/Win32Profile.h"
 
-#include "formats/PrivateProfile.h"
+#include "PrivateProfile.h"
 
 #include <array>
 #include <windows.h>

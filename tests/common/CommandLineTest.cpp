@@ -1,7 +1,7 @@
-#include "common/CommandLine.h"
+#include "CommandLine.h"
 
-#include "common/PathRules.h"
-#include "platform/ArgumentSplitting.h"
+#include "PathRules.h"
+#include "ArgumentSplitting.h"
 
 #include <gtest/gtest.h>
 

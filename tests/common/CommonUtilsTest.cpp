@@ -1,7 +1,7 @@
-#include "common/CommonUtils.h"
+#include "CommonUtils.h"
 
-#include "formats/CodePage1250.h"
-#include "platform/Platform.h"
+#include "CodePage1250.h"
+#include "Platform.h"
 
 #include <climits>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "common/PathRules.h"
+#include "PathRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "common/CommonUtils.h"
-#include "platform/Platform.h"
-#include "support/Cp1250.h"
-#include "support/TempFolder.h"
+#include "CommonUtils.h"
+#include "Platform.h"
+#include "Cp1250.h"
+#include "TempFolder.h"
 
 #include <cerrno>
 #include <chrono>

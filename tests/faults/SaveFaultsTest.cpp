@@ -4,17 +4,17 @@
 // told about the right file, and the companion must be started all the same.
 
 #include "FileJournal.h"
-#include "messages/FormFont.h"
-#include "settings/PasswordFile.h"
-#include "settings/PasswordFileFormat.h"
-#include "settings/SettingsLocation.h"
-#include "settings/SpinEdit.h"
-#include "settings/TForm1.h"
-#include "support/Cp1250.h"
-#include "support/FaultyFileSystem.h"
-#include "support/ModalDriver.h"
-#include "support/ProgramIniFixture.h"
-#include "support/SaveMessages.h"
+#include "FormFont.h"
+#include "PasswordFile.h"
+#include "PasswordFileFormat.h"
+#include "SettingsLocation.h"
+#include "SpinEdit.h"
+#include "TForm1.h"
+#include "Cp1250.h"
+#include "FaultyFileSystem.h"
+#include "ModalDriver.h"
+#include "ProgramIniFixture.h"
+#include "SaveMessages.h"
 
 #include <QApplication>
 #include <QLineEdit>

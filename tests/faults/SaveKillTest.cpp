@@ -3,15 +3,15 @@
 // process of this test: dbsetup has no way to save without a user, so the child builds the form,
 // fills it, clicks OK and has its boxes answered, with the real file system underneath.
 
-#include "messages/FormFont.h"
-#include "settings/IniFile.h"
-#include "settings/PasswordFileFormat.h"
-#include "settings/SettingsLocation.h"
-#include "settings/SpinEdit.h"
-#include "settings/TForm1.h"
-#include "support/Cp1250.h"
-#include "support/ModalDriver.h"
-#include "support/ProgramIniFixture.h"
+#include "FormFont.h"
+#include "IniFile.h"
+#include "PasswordFileFormat.h"
+#include "SettingsLocation.h"
+#include "SpinEdit.h"
+#include "TForm1.h"
+#include "Cp1250.h"
+#include "ModalDriver.h"
+#include "ProgramIniFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>

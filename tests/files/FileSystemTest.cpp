@@ -1,9 +1,9 @@
-#include "platform/FileSystem.h"
+#include "FileSystem.h"
 
-#include "platform/FileLock.h"
-#include "support/FaultyFileSystem.h"
-#include "support/FileTestSupport.h"
-#include "support/TempFolder.h"
+#include "FileLock.h"
+#include "FaultyFileSystem.h"
+#include "FileTestSupport.h"
+#include "TempFolder.h"
 
 #include <filesystem>
 #include <functional>

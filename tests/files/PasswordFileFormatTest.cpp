@@ -1,9 +1,9 @@
-#include "settings/PasswordFileFormat.h"
+#include "PasswordFileFormat.h"
 
-#include "support/Cp1250.h"
-#include "support/FaultyFileSystem.h"
-#include "support/FileTestSupport.h"
-#include "support/TempFolder.h"
+#include "Cp1250.h"
+#include "FaultyFileSystem.h"
+#include "FileTestSupport.h"
+#include "TempFolder.h"
 
 #include <algorithm>
 #include <climits>

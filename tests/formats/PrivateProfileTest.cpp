@@ -1,6 +1,6 @@
-#include "formats/PrivateProfile.h"
+#include "PrivateProfile.h"
 
-#include "support/Cp1250.h"
+#include "Cp1250.h"
 
 #include <gtest/gtest.h>
 #include <random>

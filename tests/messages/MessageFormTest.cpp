@@ -1,9 +1,9 @@
-#include "messages/FormFont.h"
-#include "messages/MessageLayout.h"
-#include "messages/MessagesCZ.h"
-#include "messages/TMessageForm.h"
-#include "support/Cp1250.h"
-#include "support/ModalDriver.h"
+#include "FormFont.h"
+#include "MessageLayout.h"
+#include "MessagesCZ.h"
+#include "TMessageForm.h"
+#include "Cp1250.h"
+#include "ModalDriver.h"
 
 #include <QApplication>
 #include <QPushButton>

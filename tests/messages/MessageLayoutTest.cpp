@@ -1,4 +1,4 @@
-#include "messages/MessageLayout.h"
+#include "MessageLayout.h"
 
 #include <QTest>
 

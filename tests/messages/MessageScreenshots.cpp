@@ -1,9 +1,9 @@
 // Shows the two boxes the settings form shows most and saves a picture of each, for a look by eye
 // on a real display (not a test):
 //     xvfb-run -a -s "-screen 0 1024x768x24" message_screenshots /tmp
-#include "messages/FormFont.h"
-#include "messages/MessagesCZ.h"
-#include "support/Cp1250.h"
+#include "FormFont.h"
+#include "MessagesCZ.h"
+#include "Cp1250.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "IniConformance.h"
-#include "platform/ProfileBackend.h"
-#include "settings/IniFile.h"
-#include "support/FaultyFileSystem.h"
-#include "support/FileTestSupport.h"
-#include "support/TempFolder.h"
+#include "ProfileBackend.h"
+#include "IniFile.h"
+#include "FaultyFileSystem.h"
+#include "FileTestSupport.h"
+#include "TempFolder.h"
 
 #include <cerrno>
 #include <filesystem>

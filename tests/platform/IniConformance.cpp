@@ -1,7 +1,7 @@
 #include "IniConformance.h"
 
-#include "support/FileTestSupport.h"
-#include "support/TempFolder.h"
+#include "FileTestSupport.h"
+#include "TempFolder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "IniConformanceCases.h"
-#include "platform/ProfileBackend.h"
+#include "ProfileBackend.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

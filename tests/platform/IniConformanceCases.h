@@ -1,4 +1,4 @@
-#include "support/Cp1250.h"
+#include "Cp1250.h"
 #pragma once
 
 #include <optional>

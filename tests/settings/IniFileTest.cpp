@@ -1,6 +1,6 @@
-#include "settings/IniFile.h"
+#include "IniFile.h"
 
-#include "support/FileTestSupport.h"
+#include "FileTestSupport.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "settings/SettingsLocation.h"
+#include "SettingsLocation.h"
 
-#include "common/CommonUtils.h"
-#include "platform/Platform.h"
-#include "settings/IniFile.h"
-#include "support/Cp1250.h"
-#include "support/FileTestSupport.h"
-#include "support/TempFolder.h"
+#include "CommonUtils.h"
+#include "Platform.h"
+#include "IniFile.h"
+#include "Cp1250.h"
+#include "FileTestSupport.h"
+#include "TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
-#include "settings/TForm1.h"
+#include "TForm1.h"
 
-#include "common/CommonUtils.h"
-#include "messages/FormFont.h"
-#include "platform/FileSystem.h"
-#include "settings/PasswordFile.h"
-#include "settings/PasswordFileFormat.h"
-#include "settings/SettingsLocation.h"
-#include "settings/SpinEdit.h"
-#include "support/Cp1250.h"
-#include "support/ModalDriver.h"
-#include "support/ProgramIniFixture.h"
-#include "support/SaveMessages.h"
+#include "CommonUtils.h"
+#include "FormFont.h"
+#include "FileSystem.h"
+#include "PasswordFile.h"
+#include "PasswordFileFormat.h"
+#include "SettingsLocation.h"
+#include "SpinEdit.h"
+#include "Cp1250.h"
+#include "ModalDriver.h"
+#include "ProgramIniFixture.h"
+#include "SaveMessages.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formats/CodePage1250.h"
+#include "CodePage1250.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FileSystem.h"
-#include "support/TempFolder.h"
+#include "FileSystem.h"
+#include "TempFolder.h"
 
 #include <algorithm>
 #include <filesystem>

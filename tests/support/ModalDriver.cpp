@@ -1,4 +1,4 @@
-#include "support/ModalDriver.h"
+#include "ModalDriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "support/ProgramIniFixture.h"
+#include "ProgramIniFixture.h"
 
-#include "common/CommonUtils.h"
-#include "platform/Platform.h"
+#include "CommonUtils.h"
+#include "Platform.h"
 
 #include <filesystem>
 #include <fstream>

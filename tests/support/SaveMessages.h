@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/ModalDriver.h"
+#include "ModalDriver.h"
 
 #include <QList>
 #include <QPair>

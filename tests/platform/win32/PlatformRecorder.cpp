@@ -5,8 +5,8 @@
 // writes platform.txt in its working directory, one item per line (LF): its ProgramDir, then
 // each of its ProgramArguments.
 
-#include "common/CommonUtils.h"
-#include "platform/Platform.h"
+#include "CommonUtils.h"
+#include "Platform.h"
 
 #include <fstream>
 

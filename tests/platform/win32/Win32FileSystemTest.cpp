@@ -1,7 +1,7 @@
-#include "platform/FileSystem.h"
-#include "support/Cp1250.h"
-#include "support/FileTestSupport.h"
-#include "support/TempFolder.h"
+#include "FileSystem.h"
+#include "Cp1250.h"
+#include "FileTestSupport.h"
+#include "TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "common/CommonUtils.h"
-#include "formats/CodePage1250.h"
-#include "platform/Platform.h"
-#include "support/Cp1250.h"
-#include "support/TempFolder.h"
+#include "CommonUtils.h"
+#include "CodePage1250.h"
+#include "Platform.h"
+#include "Cp1250.h"
+#include "TempFolder.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,8 +1,8 @@
-#include "platform/win32/Win32Profile.h"
+#include "win32/Win32Profile.h"
 
 #include "../IniConformance.h"
-#include "support/FileTestSupport.h"
-#include "support/TempFolder.h"
+#include "FileTestSupport.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     qInstallMessageHandler(previousHandler);
 
-    InstallFormFontSubstitutes();
+    MessagesCZ::InstallFormFontSubstitutes();
     // Message boxes can be the only window while the form is still being created; only the
     // form's closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

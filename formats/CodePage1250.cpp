@@ -116,18 +116,6 @@ unsigned char ToUpper(unsigned char byte)
     return byte;
 }
 
-unsigned char ToLower(unsigned char byte)
-{
-    if (byte >= 'A' && byte <= 'Z')
-        return static_cast<unsigned char>(byte + 0x20);
-    if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)
-        return static_cast<unsigned char>(byte + 0x20);
-    for (const auto& [lower, upper] : kHighCasePairs)
-        if (byte == upper)
-            return lower;
-    return byte;
-}
-
 std::string ToUpper(std::string text)
 {
     for (char& c : text)

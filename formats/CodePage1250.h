@@ -23,9 +23,8 @@ struct Encoded
 };
 Encoded FromUnicode(std::u16string_view text);
 
-// Upper and lower case as Windows does it for this code page (CharUpperBuffA / CharLowerBuffA).
+// Upper case as Windows does it for this code page (CharUpperBuffA).
 unsigned char ToUpper(unsigned char byte);
-unsigned char ToLower(unsigned char byte);
 std::string ToUpper(std::string text);
 
 // UTF-8, for the operating systems whose file names and arguments are UTF-8.

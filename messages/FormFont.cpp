@@ -1,5 +1,7 @@
 #include "FormFont.h"
 
+namespace MessagesCZ {
+
 QFont FormFont(bool bold)
 {
     QFont font(kFormFontFamily);
@@ -7,3 +9,5 @@ QFont FormFont(bool bold)
     font.setBold(bold);
     return font;
 }
+
+} // namespace MessagesCZ

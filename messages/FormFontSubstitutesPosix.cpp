@@ -2,8 +2,12 @@
 
 #include <QStringList>
 
+namespace MessagesCZ {
+
 void InstallFormFontSubstitutes()
 {
     QFont::insertSubstitutions(
         kFormFontFamily, {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
 }
+
+} // namespace MessagesCZ

@@ -30,7 +30,7 @@ Geometry LayOut(QSize textSize, MessageButtons buttons)
 
     int n = 0;
     for (int i = 0; i < kButtonCount; ++i) {
-        g.shown[i] = (buttons & kButtonBits[i]) != 0;
+        g.shown[i] = Holds(buttons, kButtonBits[i]);
         n += g.shown[i] ? 1 : 0;
     }
     clientWidth = std::max(clientWidth, n * (w + kMinButtonGap) + kMinButtonGap);

@@ -15,9 +15,9 @@ namespace MessageLayout {
 inline constexpr int kButtonCount = 9;
 // The buttons in screen and tab order.
 inline constexpr std::array<MessageButtons, kButtonCount> kButtonBits = {
-    MessageButton::Yes,    MessageButton::No,    MessageButton::OK,
-    MessageButton::Cancel, MessageButton::Abort, MessageButton::Retry,
-    MessageButton::Ignore, MessageButton::All,   MessageButton::Help};
+    MessageButtons::Yes,    MessageButtons::No,    MessageButtons::OK,
+    MessageButtons::Cancel, MessageButtons::Abort, MessageButtons::Retry,
+    MessageButtons::Ignore, MessageButtons::All,   MessageButtons::Help};
 
 inline constexpr QPoint kPicturePos{8, 8};
 inline constexpr QPoint kTextPos{56, 16};

@@ -6,15 +6,17 @@
 #include <memory>
 #include <utility>
 
+namespace MessagesCZ {
+
 std::int32_t HelpContextId = 0;
 
 namespace {
 HelpHook helpHook;
 } // namespace
 
-HelpHook SetHelpHook(HelpHook hook)
+void SetHelpHook(HelpHook hook)
 {
-    return std::exchange(helpHook, std::move(hook));
+    helpHook = std::move(hook);
 }
 
 void ShowHelpContext(std::int32_t context)
@@ -30,5 +32,7 @@ ModalResult ShowMessageForm(const std::string& text, MessageKind kind, MessageBu
     // Owned here, not by the application, so that an exception leaves no window behind.
     const auto form = std::make_unique<TMessageForm>();
     form->Prepare(QString::fromStdU16String(CodePage1250::ToUnicode(text)), kind, buttons);
-    return form->exec();
+    return static_cast<ModalResult>(form->exec());
 }
+
+} // namespace MessagesCZ

@@ -27,15 +27,15 @@ struct ButtonDesign
 };
 
 constexpr std::array<ButtonDesign, MessageLayout::kButtonCount> kButtonDesign = {{
-    {"BitBtn1", "&Ano", ModalResults::Yes, Picture::OkGlyph},
-    {"BitBtn2", "&Ne", ModalResults::No, Picture::NoGlyph},
-    {"BitBtn3", "&OK", ModalResults::OK, Picture::OkGlyph},
-    {"BitBtn4", "&Storno", ModalResults::Cancel, Picture::CancelGlyph},
-    {"BitBtn5", "Př&erušit", ModalResults::Abort, Picture::CancelGlyph},
-    {"BitBtn6", "O&pakovat", ModalResults::Retry, Picture::RetryGlyph},
-    {"BitBtn7", "&Ignorovat", ModalResults::Ignore, Picture::IgnoreGlyph},
-    {"BitBtn8", "&Všechny", ModalResults::All, Picture::AllGlyph},
-    {"BitBtn9", "&Nápověda", ModalResults::None, Picture::HelpGlyph},
+    {"BitBtn1", "&Ano", ModalResult::Yes, Picture::OkGlyph},
+    {"BitBtn2", "&Ne", ModalResult::No, Picture::NoGlyph},
+    {"BitBtn3", "&OK", ModalResult::OK, Picture::OkGlyph},
+    {"BitBtn4", "&Storno", ModalResult::Cancel, Picture::CancelGlyph},
+    {"BitBtn5", "Př&erušit", ModalResult::Abort, Picture::CancelGlyph},
+    {"BitBtn6", "O&pakovat", ModalResult::Retry, Picture::RetryGlyph},
+    {"BitBtn7", "&Ignorovat", ModalResult::Ignore, Picture::IgnoreGlyph},
+    {"BitBtn8", "&Všechny", ModalResult::All, Picture::AllGlyph},
+    {"BitBtn9", "&Nápověda", ModalResult::None, Picture::HelpGlyph},
 }};
 
 QPushButton* MakeButton(QDialog* form, int index)
@@ -43,14 +43,14 @@ QPushButton* MakeButton(QDialog* form, int index)
     const ButtonDesign& design = kButtonDesign[static_cast<std::size_t>(index)];
     auto* button = new QPushButton(QString::fromUtf8(design.caption), form);
     button->setObjectName(QString::fromLatin1(design.name));
-    button->setIcon(PictureIcon(design.glyph));
+    button->setIcon(Pictures::PictureIcon(design.glyph));
     button->setIconSize(QSize(18, 18));
     button->resize(MessageLayout::kButtonSize);
     button->setAutoDefault(true);
     button->hide();
-    if (design.result != ModalResults::None)
+    if (design.result != ModalResult::None)
         QObject::connect(button, &QPushButton::clicked, form,
-                         [form, result = design.result] { form->done(result); });
+                         [form, result = design.result] { form->done(static_cast<int>(result)); });
     return button;
 }
 
@@ -60,7 +60,7 @@ QLabel* MakePicture(QWidget* parent, const char* name, Picture picture)
     auto* image = new QLabel(parent);
     image->setObjectName(QString::fromLatin1(name));
     image->setGeometry(QRect(MessageLayout::kPicturePos, QSize(32, 32)));
-    image->setPixmap(PictureIcon(picture).pixmap(QSize(32, 32)));
+    image->setPixmap(Pictures::PictureIcon(picture).pixmap(QSize(32, 32)));
     image->hide();
     return image;
 }
@@ -103,7 +103,7 @@ TMessageForm::TMessageForm(QWidget* parent)
     // not end the program.
     setAttribute(Qt::WA_QuitOnClose, false);
     setBackgroundRole(QPalette::Button);
-    setFont(FormFont());
+    setFont(MessagesCZ::FormFont());
 
     BitBtn1 = MakeButton(this, 0);
     BitBtn2 = MakeButton(this, 1);
@@ -175,11 +175,11 @@ void TMessageForm::Prepare(const QString& text, MessageKind kind, MessageButtons
     }
     // Esc presses Storno; without it Ne; and OK only when it is the one thing asked for (the bits
     // that show no button count, so that such a box has no Esc answer).
-    if (buttons & MessageButton::Cancel)
+    if (Holds(buttons, MessageButtons::Cancel))
         cancelButton_ = BitBtn4;
-    else if (buttons & MessageButton::No)
+    else if (Holds(buttons, MessageButtons::No))
         cancelButton_ = BitBtn2;
-    else if (buttons == MessageButton::OK)
+    else if (buttons == MessageButtons::OK)
         cancelButton_ = BitBtn3;
     else
         cancelButton_ = nullptr;
@@ -198,12 +198,12 @@ void TMessageForm::Prepare(const QString& text, MessageKind kind, MessageButtons
 
 void TMessageForm::BitBtn9Click()
 {
-    ShowHelpContext(HelpContextId);
+    MessagesCZ::ShowHelpContext(MessagesCZ::HelpContextId);
 }
 
 void TMessageForm::reject()
 {
-    done(ModalResults::Cancel);
+    done(static_cast<int>(ModalResult::Cancel));
 }
 
 bool TMessageForm::PressAccessKey(const QString& key)

@@ -76,7 +76,7 @@ QByteArray Ico()
     const std::vector<int> sizes = {16, 32, 48, 256};
     std::vector<QByteArray> images;
     for (int size : sizes) {
-        const QImage picture = RenderPicture(Picture::WarningIcon, size);
+        const QImage picture = Pictures::RenderPicture(Picture::WarningIcon, size);
         images.push_back(size < 256 ? IconBitmap(picture) : Png(picture));
     }
     QByteArray out;
@@ -118,7 +118,8 @@ int main(int argc, char** argv)
         written = Write(arguments[2], Ico());
     } else if (arguments.size() == 4 && arguments[1] == QLatin1String("png")) {
         const int size = arguments[2].toInt();
-        written = size > 0 && Write(arguments[3], Png(RenderPicture(Picture::WarningIcon, size)));
+        written = size > 0 &&
+                  Write(arguments[3], Png(Pictures::RenderPicture(Picture::WarningIcon, size)));
     } else {
         std::fputs("usage: dbsetup_icon_writer ico <file> | png <pixels> <file>\n", stderr);
         return 2;

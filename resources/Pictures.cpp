@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <cmath>
 
+namespace Pictures {
+
 namespace {
 
 constexpr int kGlyphSize = 18;
@@ -304,3 +306,5 @@ QImage RenderPicture(Picture picture, int pixels)
     Draw(picture, painter);
     return image;
 }
+
+} // namespace Pictures

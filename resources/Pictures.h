@@ -22,6 +22,8 @@ enum class Picture {
     WarningIcon, // yellow triangle with an exclamation mark; also the application's icon
 };
 
+namespace Pictures {
+
 // The size the picture is designed at, in device-independent pixels.
 int DesignSize(Picture picture);
 
@@ -31,3 +33,5 @@ QIcon PictureIcon(Picture picture);
 
 // The picture drawn into a square image of that many pixels, on a transparent background.
 QImage RenderPicture(Picture picture, int pixels);
+
+} // namespace Pictures

@@ -8,7 +8,7 @@
 // The settings module's Error boxes: OK alone and no help.
 inline void ShowError(const std::string& text)
 {
-    ShowMessageForm(text, MessageKind::Error, MessageButton::OK, 0);
+    MessagesCZ::ShowMessageForm(text, MessageKind::Error, MessageButtons::OK, 0);
 }
 
 // A failure told by its error number alone.

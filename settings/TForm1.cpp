@@ -1,19 +1,19 @@
 #include "TForm1.h"
 
-#include "CommonUtils.h"
 #include "CodePage1250.h"
-#include "PrivateProfile.h"
-#include "FormFont.h"
-#include "MessagesCZ.h"
-#include "FileSystem.h"
-#include "Pictures.h"
+#include "CommonUtils.h"
 #include "ErrorBox.h"
-#include "GroupBox.h"
+#include "FileSystem.h"
+#include "FormFont.h"
 #include "IniFile.h"
+#include "MessagesCZ.h"
 #include "PasswordFile.h"
+#include "Pictures.h"
+#include "PrivateProfile.h"
 #include "SaveLock.h"
 #include "SettingsLocation.h"
-#include "SpinEdit.h"
+#include "TGroupBox.h"
+#include "TSpinEdit.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -125,7 +125,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& caption, QPoint position,
                   QWidget* focusControl = nullptr)
 {
     auto* label = new QLabel(caption, parent);
-    label->setFont(FormFont());
+    label->setFont(MessagesCZ::FormFont());
     label->move(position);
     label->adjustSize();
     if (focusControl)
@@ -136,7 +136,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& caption, QPoint position,
 QLineEdit* MakeEdit(QWidget* parent, QRect geometry)
 {
     auto* edit = new QLineEdit(parent);
-    edit->setFont(FormFont());
+    edit->setFont(MessagesCZ::FormFont());
     edit->setGeometry(geometry);
     return edit;
 }
@@ -153,7 +153,7 @@ TSpinEdit* MakeSpinEdit(QWidget* parent, QRect geometry)
 
 QPushButton* MakeButton(QWidget* parent, const QString& caption, Picture glyph, QRect geometry)
 {
-    auto* button = new QPushButton(PictureIcon(glyph), caption, parent);
+    auto* button = new QPushButton(Pictures::PictureIcon(glyph), caption, parent);
     button->setIconSize(QSize(18, 18));
     button->setGeometry(geometry);
     return button;
@@ -185,13 +185,13 @@ void TForm1::CreateControls()
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setWindowIcon(PictureIcon(Picture::WarningIcon));
-    setFont(FormFont());
+    setWindowIcon(Pictures::PictureIcon(Picture::WarningIcon));
+    setFont(MessagesCZ::FormFont());
     setFixedSize(327, 310);
 
     // Created in tab order, so the focus runs Edit1 ... SpinEdit2, OK, Storno.
     GroupBox1 = new TGroupBox(QStringLiteral(" Databáze: "), this);
-    GroupBox1->setFont(FormFont(true));
+    GroupBox1->setFont(MessagesCZ::FormFont(true));
     GroupBox1->setGeometry(15, 16, 297, 129);
     Edit1 = MakeEdit(GroupBox1, {85, 20, 200, 21});
     Edit2 = MakeEdit(GroupBox1, {85, 44, 200, 21});
@@ -368,8 +368,9 @@ void TForm1::BitBtn1Click()
     const std::optional<FieldTexts> fields = CollectFieldTexts();
     if (!fields)
         return;
-    if (ShowMessageForm(Czech(kConfirmationMessage), MessageKind::Warning,
-                        MessageButton::Yes | MessageButton::No, 0) != ModalResults::Yes)
+    if (MessagesCZ::ShowMessageForm(Czech(kConfirmationMessage), MessageKind::Warning,
+                                    MessageButtons::Yes | MessageButtons::No,
+                                    0) != ModalResult::Yes)
         return;
 
     std::unique_ptr<platform::FileLock> saveLock;
@@ -381,7 +382,8 @@ void TForm1::BitBtn1Click()
     const bool allWritten = WriteSettings(*fields);
     saveLock.reset();
     if (allWritten)
-        ShowMessageForm(Czech(kSuccessMessage), MessageKind::Information, MessageButton::OK, 0);
+        MessagesCZ::ShowMessageForm(Czech(kSuccessMessage), MessageKind::Information,
+                                    MessageButtons::OK, 0);
 
     close();
     // The companion is started after a reported failure too: it must run again either way.

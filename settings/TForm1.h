@@ -48,8 +48,6 @@ public:
     void FormCreate(const std::vector<std::string>& arguments);
     void BitBtn1Click();
 
-    const std::string& RestartCommandText() const { return RestartCommand; }
-
 private:
     struct FieldTexts;
 

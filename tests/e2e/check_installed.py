@@ -11,6 +11,9 @@ import sys
 import tempfile
 from pathlib import Path
 
+# The modules beside this script are imported from the source tree: no __pycache__ there.
+sys.dont_write_bytecode = True
+
 from e2e_support import (CONFIRMATION_TITLE, FORM_TITLE, INFORMATION_TITLE, Dbsetup,
                          VirtualDisplay, encode_password, ini, read_files, write_files)
 

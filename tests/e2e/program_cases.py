@@ -259,7 +259,8 @@ class ProgramCases:
         })
         # No quotes inside the argument: on Windows the program's command line is split where
         # quotes only group, so its one argument cannot hold one (test_dbsetup.py has them).
-        session = self.start(self.restart_command("--reload", "/x"))
+        # Only the first argument is the companion's command line; a second one is ignored.
+        session = self.start(self.restart_command("--reload", "/x"), "--second-argument")
         self.confirm_save(session, "db.firma.cz", "novak", "new secret", "firma", "300000",
                           "400000")
         self.answer(session, INFORMATION_TITLE)

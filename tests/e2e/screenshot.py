@@ -9,6 +9,9 @@ import sys
 import tempfile
 from pathlib import Path
 
+# The modules beside this script are imported from the source tree: no __pycache__ there.
+sys.dont_write_bytecode = True
+
 from e2e_support import (FORM_TITLE, Dbsetup, VirtualDisplay, cp1250, encode_password,
                          write_files)
 

@@ -16,6 +16,9 @@ import tempfile
 import unittest
 from pathlib import Path
 
+# The modules beside this script are imported from the source tree: no __pycache__ there.
+sys.dont_write_bytecode = True
+
 from e2e_support import (CONFIRMATION_TITLE, FORM_TITLE, INFORMATION_TITLE, STORNO_CENTRE,
                          TIMEOUT, Dbsetup, VirtualDisplay, computer_name, cp1250,
                          encode_password, ini, missing_tools, read_files, wait_until,

@@ -9,6 +9,9 @@ import sys
 import unittest
 from pathlib import Path
 
+# The modules beside this script are imported from the source tree: no __pycache__ there.
+sys.dont_write_bytecode = True
+
 from e2e_support import FORM_TITLE, missing_tools
 from program_cases import LinuxTarget, ProgramCases
 

@@ -3,18 +3,18 @@
 // the writes before the failure left it, no temporary file may stay behind, the user must be
 // told about the right file, and the companion must be started all the same.
 
-#include "FileJournal.h"
-#include "FormFont.h"
-#include "PasswordFile.h"
-#include "PasswordFileFormat.h"
-#include "SettingsLocation.h"
-#include "SpinEdit.h"
-#include "TForm1.h"
 #include "Cp1250.h"
 #include "FaultyFileSystem.h"
+#include "FileJournal.h"
+#include "FormFont.h"
 #include "ModalDriver.h"
+#include "PasswordFile.h"
+#include "PasswordFileFormat.h"
 #include "ProgramIniFixture.h"
 #include "SaveMessages.h"
+#include "SettingsLocation.h"
+#include "TForm1.h"
+#include "TSpinEdit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -208,7 +208,7 @@ class SaveFaultsTest : public QObject
     }
 
 private slots:
-    void initTestCase() { InstallFormFontSubstitutes(); }
+    void initTestCase() { MessagesCZ::InstallFormFontSubstitutes(); }
 
     void cleanup()
     {

@@ -3,15 +3,15 @@
 // process of this test: dbsetup has no way to save without a user, so the child builds the form,
 // fills it, clicks OK and has its boxes answered, with the real file system underneath.
 
+#include "Cp1250.h"
 #include "FormFont.h"
 #include "IniFile.h"
-#include "PasswordFileFormat.h"
-#include "SettingsLocation.h"
-#include "SpinEdit.h"
-#include "TForm1.h"
-#include "Cp1250.h"
 #include "ModalDriver.h"
+#include "PasswordFileFormat.h"
 #include "ProgramIniFixture.h"
+#include "SettingsLocation.h"
+#include "TForm1.h"
+#include "TSpinEdit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -138,7 +138,7 @@ private:
     char name[] = "dbsetup";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
-    InstallFormFontSubstitutes();
+    MessagesCZ::InstallFormFontSubstitutes();
     TForm1 form(std::vector<std::string>{});
     form.Edit1->setText(QString::fromStdString(kNew.host));
     form.Edit2->setText(QString::fromStdString(kNew.user));

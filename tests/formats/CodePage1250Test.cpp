@@ -92,15 +92,11 @@ TEST(CodePage1250, CaseMappingChangesExactlyTheLettersWindowsChanges)
     ASSERT_EQ(upperOf.size(), 40u);
     for (int lower = 'a'; lower <= 'z'; ++lower)
         upperOf[static_cast<unsigned char>(lower)] = static_cast<unsigned char>(lower - 0x20);
-    std::map<unsigned char, unsigned char> lowerOf;
-    for (const auto& [lower, upper] : upperOf)
-        lowerOf[upper] = lower;
 
     for (int value = 0; value < 256; ++value) {
         const auto byte = static_cast<unsigned char>(value);
         SCOPED_TRACE(::testing::Message() << "byte " << std::hex << value);
         EXPECT_EQ(CodePage1250::ToUpper(byte), upperOf.contains(byte) ? upperOf[byte] : byte);
-        EXPECT_EQ(CodePage1250::ToLower(byte), lowerOf.contains(byte) ? lowerOf[byte] : byte);
     }
     // ß, µ, the dot above, ÷ and × have no other case.
     EXPECT_EQ(CodePage1250::ToUpper("\xDF\xB5\xFF\xF7\xD7"), "\xDF\xB5\xFF\xF7\xD7");

@@ -1,9 +1,9 @@
+#include "Cp1250.h"
 #include "FormFont.h"
 #include "MessageLayout.h"
 #include "MessagesCZ.h"
-#include "TMessageForm.h"
-#include "Cp1250.h"
 #include "ModalDriver.h"
+#include "TMessageForm.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -69,13 +69,13 @@ QStringList Errors(const ModalDriver& driver)
 void MessageFormTest::initTestCase()
 {
     // As the application does where the font is missing; the stand-in keeps the 13-pixel lines.
-    InstallFormFontSubstitutes();
-    QCOMPARE(QFontMetrics(FormFont()).height(), 13);
+    MessagesCZ::InstallFormFontSubstitutes();
+    QCOMPARE(QFontMetrics(MessagesCZ::FormFont()).height(), 13);
 }
 
 void MessageFormTest::cleanup()
 {
-    SetHelpHook(nullptr);
+    MessagesCZ::SetHelpHook(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -104,7 +104,8 @@ void MessageFormTest::shownButtons()
 
     ModalDriver driver;
     driver.Close();
-    ShowMessageForm("Text", MessageKind::Warning, static_cast<MessageButtons>(buttons), 0);
+    MessagesCZ::ShowMessageForm("Text", MessageKind::Warning, static_cast<MessageButtons>(buttons),
+                                0);
 
     QCOMPARE(driver.Boxes().size(), 1);
     QCOMPARE(driver.Boxes()[0].buttons, captions);
@@ -171,9 +172,9 @@ void MessageFormTest::keyboard()
 
     ModalDriver driver;
     Queue(driver, answers);
-    QCOMPARE(
-        ShowMessageForm("Text", MessageKind::Confirmation, static_cast<MessageButtons>(buttons), 0),
-        result);
+    QCOMPARE(MessagesCZ::ShowMessageForm("Text", MessageKind::Confirmation,
+                                         static_cast<MessageButtons>(buttons), 0),
+             static_cast<ModalResult>(result));
     QCOMPARE(driver.Pending(), 0);
     QCOMPARE(Errors(driver), QStringList());
 }
@@ -183,9 +184,9 @@ void MessageFormTest::textAndTitleReachTheBox()
     ModalDriver driver;
     driver.Click(QStringLiteral("&OK"));
     // "Nebyl zadán název databáze..." in code page 1250.
-    QCOMPARE(ShowMessageForm("Nebyl zadán název databáze..."_cp1250, MessageKind::Error,
-                             MessageButton::OK, 0),
-             ModalResults::OK);
+    QCOMPARE(MessagesCZ::ShowMessageForm("Nebyl zadán název databáze..."_cp1250, MessageKind::Error,
+                                         MessageButtons::OK, 0),
+             ModalResult::OK);
     QCOMPARE(driver.Boxes().size(), 1);
     QCOMPARE(driver.Boxes()[0].title, QStringLiteral("Chyba"));
     QCOMPARE(driver.Boxes()[0].text, QStringLiteral("Nebyl zadán název databáze..."));
@@ -218,7 +219,7 @@ void MessageFormTest::kinds()
     QFETCH(QString, picture);
 
     TMessageForm form;
-    form.Prepare(QStringLiteral("Text"), static_cast<MessageKind>(kind), MessageButton::OK);
+    form.Prepare(QStringLiteral("Text"), static_cast<MessageKind>(kind), MessageButtons::OK);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -269,23 +270,23 @@ void MessageFormTest::help()
 
     std::vector<std::int32_t> asked;
     if (withHook)
-        SetHelpHook([&asked](std::int32_t c) { asked.push_back(c); });
+        MessagesCZ::SetHelpHook([&asked](std::int32_t c) { asked.push_back(c); });
     ModalDriver driver;
     driver.Click(QStringLiteral("&Nápověda"));
     driver.Click(QStringLiteral("&OK"));
 
-    QCOMPARE(ShowMessageForm("Text", MessageKind::Information,
-                             MessageButton::OK | MessageButton::Help, context),
-             ModalResults::OK);
+    QCOMPARE(MessagesCZ::ShowMessageForm("Text", MessageKind::Information,
+                                         MessageButtons::OK | MessageButtons::Help, context),
+             ModalResult::OK);
     QCOMPARE(driver.Boxes().size(), 2);
     QCOMPARE(Errors(driver), QStringList());
     QCOMPARE(asked, withHook ? std::vector<std::int32_t>{context} : std::vector<std::int32_t>{});
-    QCOMPARE(HelpContextId, context);
+    QCOMPARE(MessagesCZ::HelpContextId, context);
 
     // Every call stores its context, with or without a help button.
     driver.Close();
-    ShowMessageForm("Text", MessageKind::Information, MessageButton::OK, context + 1);
-    QCOMPARE(HelpContextId, context + 1);
+    MessagesCZ::ShowMessageForm("Text", MessageKind::Information, MessageButtons::OK, context + 1);
+    QCOMPARE(MessagesCZ::HelpContextId, context + 1);
 }
 
 void MessageFormTest::textLayout_data()
@@ -303,7 +304,7 @@ void MessageFormTest::textLayout_data()
            "nefunkčnost celého programu !\r\rChcet přesto pokračovat ?"
         << 3 << 5 << false;
     // As many words as the limit holds, then the next line.
-    const QFontMetrics metrics(FormFont());
+    const QFontMetrics metrics(MessagesCZ::FormFont());
     const int wordsPerLine =
         (TextWidthLimit() + metrics.horizontalAdvance(' ')) / metrics.horizontalAdvance("slovo ");
     const int wordLines = (150 + wordsPerLine - 1) / wordsPerLine;
@@ -332,7 +333,7 @@ void MessageFormTest::textLayout()
     QCOMPARE(label.height(), 13 * lines);
     QCOMPARE(label.width() > TextWidthLimit(), widerThanLimit);
     QCOMPARE(form.size(), QSize(std::max(label.width() + 64, 155), label.height() + 81));
-    if (buttons == MessageButton::OK)
+    if (static_cast<MessageButtons>(buttons) == MessageButtons::OK)
         QCOMPARE(form.BitBtn3->pos(), QPoint((form.width() - 85) / 2, form.height() - 35));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect outer = form.frameGeometry();
@@ -382,10 +383,10 @@ void MessageFormTest::unansweredBoxesAreClosed()
 {
     ModalDriver driver;
     driver.Click(QStringLiteral("&Storno"));
-    QCOMPARE(ShowMessageForm("First", MessageKind::Error, MessageButton::OK, 0),
-             ModalResults::Cancel);
-    QCOMPARE(ShowMessageForm("Second", MessageKind::Error, MessageButton::OK, 0),
-             ModalResults::Cancel);
+    QCOMPARE(MessagesCZ::ShowMessageForm("First", MessageKind::Error, MessageButtons::OK, 0),
+             ModalResult::Cancel);
+    QCOMPARE(MessagesCZ::ShowMessageForm("Second", MessageKind::Error, MessageButtons::OK, 0),
+             ModalResult::Cancel);
 
     QCOMPARE(driver.Boxes().size(), 2);
     QCOMPARE(driver.Boxes()[0].text, QStringLiteral("First"));
@@ -401,7 +402,7 @@ void MessageFormTest::closingTheOnlyWindowKeepsTheProgram()
     ModalDriver driver;
     driver.Close();
     QTimer::singleShot(0, [] {
-        ShowMessageForm("Text", MessageKind::Error, MessageButton::OK, 0);
+        MessagesCZ::ShowMessageForm("Text", MessageKind::Error, MessageButtons::OK, 0);
         QTimer::singleShot(100, [] { QCoreApplication::exit(7); });
     });
     QCOMPARE(QCoreApplication::exec(), 7);

@@ -1,9 +1,9 @@
 // Shows the two boxes the settings form shows most and saves a picture of each, for a look by eye
 // on a real display (not a test):
 //     xvfb-run -a -s "-screen 0 1024x768x24" message_screenshots /tmp
+#include "Cp1250.h"
 #include "FormFont.h"
 #include "MessagesCZ.h"
-#include "Cp1250.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,17 +34,18 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    InstallFormFontSubstitutes();
+    MessagesCZ::InstallFormFontSubstitutes();
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath());
 
     Capture(folder.filePath(QStringLiteral("message-warning.png")));
     // The confirmation before the settings are written, in code page 1250.
-    ShowMessageForm("Provedené změny jsou nevratné !!!\r\r"
-                    "Jejich nesprávné zadání může způsobit nefunkčnost celého programu !\r\r"
-                    "Chcet přesto pokračovat ?"_cp1250,
-                    MessageKind::Warning, MessageButton::Yes | MessageButton::No, 0);
+    MessagesCZ::ShowMessageForm(
+        "Provedené změny jsou nevratné !!!\r\r"
+        "Jejich nesprávné zadání může způsobit nefunkčnost celého programu !\r\r"
+        "Chcet přesto pokračovat ?"_cp1250,
+        MessageKind::Warning, MessageButtons::Yes | MessageButtons::No, 0);
     Capture(folder.filePath(QStringLiteral("message-error.png")));
-    ShowMessageForm("Nebyl zadán název databáze..."_cp1250, MessageKind::Error, MessageButton::OK,
-                    0);
+    MessagesCZ::ShowMessageForm("Nebyl zadán název databáze..."_cp1250, MessageKind::Error,
+                                MessageButtons::OK, 0);
     return 0;
 }

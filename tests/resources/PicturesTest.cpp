@@ -67,8 +67,8 @@ void PicturesTest::everyScale()
 {
     QFETCH(int, picture);
     QFETCH(qreal, scale);
-    const int size = DesignSize(Picture(picture));
-    const QIcon icon = PictureIcon(Picture(picture));
+    const int size = Pictures::DesignSize(Picture(picture));
+    const QIcon icon = Pictures::PictureIcon(Picture(picture));
 
     const QPixmap pixmap = icon.pixmap(QSize(size, size), scale);
     const int pixels = int(std::lround(size * scale));
@@ -86,8 +86,8 @@ void PicturesTest::everyScale()
 void PicturesTest::disabledIsGrey()
 {
     for (Picture picture : kAll) {
-        const int size = DesignSize(picture);
-        const QImage disabled = PictureIcon(picture)
+        const int size = Pictures::DesignSize(picture);
+        const QImage disabled = Pictures::PictureIcon(picture)
                                     .pixmap(QSize(size, size), 1.0, QIcon::Disabled)
                                     .toImage()
                                     .convertToFormat(QImage::Format_ARGB32);

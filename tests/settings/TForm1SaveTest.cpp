@@ -1,17 +1,17 @@
 #include "CommonUtils.h"
-#include "FormFont.h"
+#include "Cp1250.h"
 #include "FileLock.h"
-#include "Platform.h"
+#include "FormFont.h"
+#include "ModalDriver.h"
 #include "PasswordFile.h"
 #include "PasswordFileFormat.h"
-#include "SaveLock.h"
-#include "SettingsLocation.h"
-#include "SpinEdit.h"
-#include "TForm1.h"
-#include "Cp1250.h"
-#include "ModalDriver.h"
+#include "Platform.h"
 #include "ProgramIniFixture.h"
+#include "SaveLock.h"
 #include "SaveMessages.h"
+#include "SettingsLocation.h"
+#include "TForm1.h"
+#include "TSpinEdit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -134,7 +134,7 @@ private:
     }
 
 private slots:
-    void initTestCase() { InstallFormFontSubstitutes(); }
+    void initTestCase() { MessagesCZ::InstallFormFontSubstitutes(); }
 
     void cleanup()
     {

@@ -1,16 +1,16 @@
 #include "TForm1.h"
 
 #include "CommonUtils.h"
-#include "FormFont.h"
+#include "Cp1250.h"
 #include "FileSystem.h"
+#include "FormFont.h"
+#include "ModalDriver.h"
 #include "PasswordFile.h"
 #include "PasswordFileFormat.h"
-#include "SettingsLocation.h"
-#include "SpinEdit.h"
-#include "Cp1250.h"
-#include "ModalDriver.h"
 #include "ProgramIniFixture.h"
 #include "SaveMessages.h"
+#include "SettingsLocation.h"
+#include "TSpinEdit.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -46,7 +46,7 @@ class TForm1Test : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { InstallFormFontSubstitutes(); }
+    void initTestCase() { MessagesCZ::InstallFormFontSubstitutes(); }
 
     void cleanup()
     {
@@ -294,29 +294,6 @@ private slots:
             QCOMPARE(spin->ShownValue(), 65536);
             QCOMPARE(spin->palette().color(QPalette::Disabled, QPalette::Base), kInactiveBorder);
         }
-    }
-
-    void restartCommandIsTheFirstArgument_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("restartCommand");
-        QTest::newRow("none") << QStringList() << "";
-        QTest::newRow("quoted whole")
-            << QStringList{"C:\\App\\App.exe /x"} << "C:\\App\\App.exe /x";
-        QTest::newRow("split by the shell")
-            << QStringList{"C:\\App\\App.exe", "/x"} << "C:\\App\\App.exe";
-    }
-
-    void restartCommandIsTheFirstArgument()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(QString, restartCommand);
-        ProgramIniFixture files;
-        std::vector<std::string> texts;
-        for (const QString& argument : arguments)
-            texts.push_back(argument.toStdString());
-        const auto form = CreateForm(texts);
-        QCOMPARE(QString::fromStdString(form->RestartCommandText()), restartCommand);
     }
 
     // A file too large to be a settings file is not read, and the user learns why the fields are

@@ -18,7 +18,7 @@
 //     ModalDriver driver;
 //     driver.PressKey(Qt::Key_Escape);
 //     driver.Click(QStringLiteral("&OK"));
-//     ShowMessageForm(...);
+//     MessagesCZ::ShowMessageForm(...);
 //     QCOMPARE(driver.Boxes().size(), 2);
 //
 // While it exists, the driver looks for QApplication::activeModalWidget() from a timer, so it works

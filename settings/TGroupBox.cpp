@@ -1,4 +1,4 @@
-#include "GroupBox.h"
+#include "TGroupBox.h"
 
 #include <QPainter>
 

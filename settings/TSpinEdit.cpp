@@ -1,4 +1,4 @@
-#include "SpinEdit.h"
+#include "TSpinEdit.h"
 
 #include "IniFile.h"
 

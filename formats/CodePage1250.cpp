@@ -132,6 +132,22 @@ std::string ToUtf8(std::string_view bytes)
     return utf8;
 }
 
+std::string FromUtf8OrReplaced(std::string_view utf8)
+{
+    if (std::optional<std::string> text = FromUtf8(utf8))
+        return *std::move(text);
+    // One character at a time: a lead byte and the continuation bytes after it.
+    std::string replaced;
+    for (std::size_t begin = 0; begin < utf8.size();) {
+        std::size_t end = begin + 1;
+        while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+            ++end;
+        replaced += FromUtf8(utf8.substr(begin, end - begin)).value_or("?");
+        begin = end;
+    }
+    return replaced;
+}
+
 std::optional<std::string> FromUtf8(std::string_view utf8)
 {
     std::u16string text;

@@ -30,5 +30,8 @@ std::string ToUpper(std::string text);
 // UTF-8, for the operating systems whose file names and arguments are UTF-8.
 std::string ToUtf8(std::string_view bytes);
 std::optional<std::string> FromUtf8(std::string_view utf8);
+// The same, with '?' for each character the code page cannot hold and each byte that is no UTF-8,
+// as the Windows ANSI functions show such characters.
+std::string FromUtf8OrReplaced(std::string_view utf8);
 
 } // namespace CodePage1250

@@ -208,6 +208,30 @@ Location Find(std::string_view content, std::string_view section, std::string_vi
     return location;
 }
 
+
+std::optional<std::uint32_t> ParseDigits(std::string_view digits, unsigned base,
+                                         std::uint32_t limit)
+{
+    if (digits.empty())
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return std::nullopt;
+        if (value > (limit - digit) / base)
+            return std::nullopt;
+        value = value * base + digit;
+    }
+    return value;
+}
+
 } // namespace
 
 std::optional<std::string> Read(std::string_view content, std::string_view section,
@@ -217,6 +241,45 @@ std::optional<std::string> Read(std::string_view content, std::string_view secti
     if (!location.keyLine)
         return std::nullopt;
     return std::string(Unquote(location.key.value).substr(0, kMaxValueLength));
+}
+
+// Leading spaces (tabs are no blanks here), an optional sign, then decimal digits, or hexadecimal
+// digits after "$" or "0x". Hexadecimal spells a 32-bit pattern, so "$FFFFFFFF" is -1, and a sign
+// before it negates that pattern, as the classic integer conversion of these files does.
+std::optional<std::int32_t> ParseInteger(std::string_view text)
+{
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    text.remove_prefix(start);
+    const bool negative = text.front() == '-';
+    if (negative || text.front() == '+')
+        text.remove_prefix(1);
+
+    if (text.starts_with('$') || text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(text.front() == '$' ? 1 : 2);
+        const std::optional<std::uint32_t> pattern = ParseDigits(text, 16, 0xFFFFFFFFu);
+        if (!pattern)
+            return std::nullopt;
+        return static_cast<std::int32_t>(negative ? 0u - *pattern : *pattern);
+    }
+    const std::optional<std::uint32_t> magnitude =
+        ParseDigits(text, 10, negative ? 0x80000000u : 0x7FFFFFFFu);
+    if (!magnitude)
+        return std::nullopt;
+    return static_cast<std::int32_t>(negative ? 0u - *magnitude : *magnitude);
+}
+
+std::string AsStored(std::string_view value)
+{
+    if (Unquote(Trim(value)) == value)
+        return std::string(value);
+    return "\"" + std::string(value) + "\"";
+}
+
+bool IsUtf16(std::string_view content)
+{
+    return content.starts_with("\xFF\xFE");
 }
 
 bool IsWritableValue(std::string_view value)

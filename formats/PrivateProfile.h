@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,19 @@ inline constexpr std::size_t kMaxValueLength = 2047;
 // The value of key in section, or nullopt when the section or the key is missing.
 std::optional<std::string> Read(std::string_view content, std::string_view section,
                                 std::string_view key);
+
+// An integer value as the profile functions read one: decimal with leading spaces and a sign, or
+// hexadecimal after "$" or "0x"/"0X"; nullopt for anything else, trailing characters and numbers
+// that do not fit 32 bits included.
+std::optional<std::int32_t> ParseInteger(std::string_view text);
+
+// value as it goes into the file so that a read gives it back: a read trims blanks around a value
+// and takes off one pair of outer quotes, so a value it would change is written in double quotes.
+std::string AsStored(std::string_view value);
+
+// Whether the content is a text in UTF-16 (it starts with that encoding's byte order mark), which
+// the Windows profile functions read and write as such.
+bool IsUtf16(std::string_view content);
 
 // Whether value keeps to one line of the file: no CR, LF or NUL.
 bool IsWritableValue(std::string_view value);

@@ -1,8 +1,8 @@
 #pragma once
 
-// Why an operation failed. Whatever can fail returns std::optional<Failure>: nothing when it
-// succeeded. Success is thus never a number, and no number the user is shown can be mistaken
-// for it.
+// Why an operation failed, with the number the user is shown. Whatever can fail returns a
+// Result (Result.h) that holds it; success is never a number, so no number the user is shown can
+// be mistaken for it.
 namespace platform {
 
 class Failure
@@ -19,6 +19,10 @@ public:
         NotARegularFile,
         // Refused before reading: larger than any settings file (kMaxSettingsFileSize).
         TooLarge,
+        // Refused once read: a text in UTF-16, which the profile functions would read and write
+        // in another encoding than the code page's, so a write would change what it does not
+        // touch.
+        Utf16,
         // A lock that another process holds.
         Busy,
         // Anything else, such as running out of memory.
@@ -40,10 +44,12 @@ public:
     // The number the user is shown: the system's error number; 100 for the end of the file, 101
     // for a short write, 0 for an unexpected error.
     int Number() const { return number_; }
-    // Whether a file was refused before anything of it was read.
+    // Whether a file was refused for what it is rather than for what the system said: such a file
+    // is neither read nor written.
     bool RefusedReading() const
     {
-        return reason_ == Reason::NotARegularFile || reason_ == Reason::TooLarge;
+        return reason_ == Reason::NotARegularFile || reason_ == Reason::TooLarge ||
+               reason_ == Reason::Utf16;
     }
 
     friend bool operator==(const Failure&, const Failure&) = default;

@@ -1,24 +1,26 @@
 #pragma once
 
-#include "Failure.h"
+#include "Result.h"
 
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
-// An exclusive lock on a file, shared by every process that locks the same file this way; the
-// file itself stays as it is, and anyone may still read it. Released when the object goes.
-class FileLock
+// Locks held for a save, shared by every process that saves the same files, whatever program
+// file or folder it was started from; released when the object goes. The files themselves stay
+// as they are, and anyone may still read them.
+class SaveLocks
 {
 public:
-    virtual ~FileLock() = default;
+    virtual ~SaveLocks() = default;
 };
 
-// Locks the file at path without waiting: Busy when another holder has the lock, another one of
-// this process included.
-[[nodiscard]] std::optional<Failure> TryLockFile(const std::string& path,
-                                                 std::unique_ptr<FileLock>& lock);
+// Locks what every saver of these files shares, without waiting: each file's folder on POSIX
+// (opened for reading, which any saver can), a machine-wide mutex named after the file's full
+// path on Windows (so that other users logged on are held off too). All or none: Busy when
+// another holder has one of them, another one of this process included.
+Result<std::unique_ptr<SaveLocks>> TryLockForSaving(const std::vector<std::string>& files);
 
 } // namespace platform

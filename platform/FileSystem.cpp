@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include <new>
+
 namespace platform {
 namespace {
 
@@ -22,42 +24,61 @@ ScopedFileSystem::~ScopedFileSystem()
     current = previous_;
 }
 
-std::optional<Failure> ReadWholeFile(const std::string& path, std::string& content)
+namespace {
+
+// A file operation that runs out of memory fails as any other does, with the number 0: the
+// caller tells the user and goes on, as with a refusal of the system.
+template <class Operation> auto FailingUnexpectedly(Operation operation) -> decltype(operation())
 {
-    content.clear();
-    std::unique_ptr<InputFile> file;
-    std::optional<Failure> failure = Files().OpenInput(path, file);
-    if (!failure)
-        failure = file->ReadToEnd(content);
-    if (!failure)
-        failure = file->Close();
-    if (failure)
-        content.clear();
-    return failure;
+    try {
+        return operation();
+    } catch (const std::bad_alloc&) {
+        return Failure::Unexpected();
+    }
 }
 
-std::optional<Failure> ReadingRefusal(const std::string& path)
+Result<std::string> ReadOnce(const std::string& path)
 {
-    const PathKind kind = Files().Probe(path);
-    if (kind == PathKind::Missing || kind == PathKind::Directory)
-        return std::nullopt;
-    std::unique_ptr<InputFile> file;
-    std::optional<Failure> failure = Files().OpenInput(path, file);
-    if (failure && failure->RefusedReading())
-        return failure;
-    // Only opened to see; the file is closed unchecked as it goes.
-    return std::nullopt;
+    Result<std::unique_ptr<InputFile>> file = Files().OpenInput(path);
+    if (!file)
+        return file.error();
+    Result<std::string> content = (*file)->ReadToEnd();
+    if (!content)
+        return content;
+    if (Result<> closed = (*file)->Close(); !closed)
+        return closed.error();
+    return content;
 }
 
-std::optional<Failure> WriteWholeFile(const std::string& path, std::string_view content)
+Result<> WriteOnce(const std::string& path, std::string_view content)
 {
-    std::unique_ptr<ReplacementFile> file;
-    std::optional<Failure> failure = Files().OpenReplacement(path, file);
-    if (!failure)
-        failure = file->Write(std::as_bytes(std::span(content)));
-    if (!failure)
-        failure = file->Commit();
-    return failure;
+    Result<std::unique_ptr<ReplacementFile>> file = Files().OpenReplacement(path);
+    if (!file)
+        return file.error();
+    if (Result<> written = (*file)->Write(std::as_bytes(std::span(content))); !written)
+        return written;
+    return (*file)->Commit();
+}
+
+} // namespace
+
+Result<std::string> ReadWholeFile(const std::string& path)
+{
+    return FailingUnexpectedly([&] { return ReadOnce(path); });
+}
+
+Result<> WriteWholeFile(const std::string& path, std::string_view content)
+{
+    return FailingUnexpectedly([&] { return WriteOnce(path, content); });
+}
+
+Result<> MayWriteWholeFile(const std::string& path)
+{
+    return FailingUnexpectedly([&]() -> Result<> {
+        if (Result<std::unique_ptr<ReplacementFile>> unused = Files().OpenReplacement(path); !unused)
+            return unused.error();
+        return {};
+    });
 }
 
 } // namespace platform

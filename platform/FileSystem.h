@@ -1,11 +1,10 @@
 #pragma once
 
-#include "Failure.h"
+#include "Result.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,7 +14,8 @@
 namespace platform {
 
 // No settings file comes near this size. A larger file is refused at once, without being read,
-// so that a wrong path (a disk image, a log) can neither exhaust memory nor stall the program.
+// so that a wrong path (a disk image, a log) can neither exhaust memory nor stall the program;
+// and no save makes a file larger, so that it stays readable.
 inline constexpr std::uint64_t kMaxSettingsFileSize = 64 * 1024 * 1024;
 
 enum class PathKind { Missing, File, Directory, Other };
@@ -26,28 +26,32 @@ class InputFile
 {
 public:
     virtual ~InputFile() = default;
-    // Reads everything from the current position to the end; TooLarge when the file has grown
-    // past kMaxSettingsFileSize since it was opened.
-    [[nodiscard]] virtual std::optional<Failure> ReadToEnd(std::string& content) = 0;
-    [[nodiscard]] virtual std::optional<Failure> Close() = 0;
+    // Everything from the current position to the end; TooLarge when the file has grown past
+    // kMaxSettingsFileSize since it was opened.
+    virtual Result<std::string> ReadToEnd() = 0;
+    virtual Result<> Close() = 0;
 };
 
 // The new content of a file, put in its place only by Commit(). Until then the old file stays
 // untouched; a replacement dropped without Commit() leaves nothing behind.
 //
 // The new content replaces the old file by a rename where that keeps the file what it was: the
-// folder lets us create a file, the file has no other hard link, and its owner and permissions
-// can be given to the new content. Otherwise the file is written in place, as the Windows
-// profile functions write it: the new content over the old, then cut to its length and synced.
+// folder lets us create a file, the file has no other hard link, and its owner, permissions,
+// access control list, extended attributes and flags can be given to the new content. Otherwise
+// the file is written in place, as the Windows profile functions write it, and the in-place
+// write is made as safe as the rename: it is refused before its first byte when the file system
+// or the file size limit has no room for it, and the old content is kept in a journal until the
+// new one is complete and flushed, so that a failed write is undone at once and a killed one at
+// the next start (RecoverInterruptedWrites).
 class ReplacementFile
 {
 public:
     virtual ~ReplacementFile() = default;
     // Takes data as the next part of the new content; ShortWrite when the system stored fewer
     // bytes.
-    [[nodiscard]] virtual std::optional<Failure> Write(std::span<const std::byte> data) = 0;
+    virtual Result<> Write(std::span<const std::byte> data) = 0;
     // Flushes the new content to the disk and puts it in the file's place.
-    [[nodiscard]] virtual std::optional<Failure> Commit() = 0;
+    virtual Result<> Commit() = 0;
 };
 
 class FileSystem
@@ -57,12 +61,10 @@ public:
     virtual PathKind Probe(const std::string& path) = 0;
     // Refuses what is no regular file (NotARegularFile) and what is larger than
     // kMaxSettingsFileSize (TooLarge) without reading from it, and never waits for a writer.
-    [[nodiscard]] virtual std::optional<Failure> OpenInput(const std::string& path,
-                                                           std::unique_ptr<InputFile>& file) = 0;
+    virtual Result<std::unique_ptr<InputFile>> OpenInput(const std::string& path) = 0;
     // Refused when the folder is missing, or the target exists and is not a file or is read-only
     // (a file without any write permission counts as read-only, for every user).
-    [[nodiscard]] virtual std::optional<Failure>
-    OpenReplacement(const std::string& path, std::unique_ptr<ReplacementFile>& file) = 0;
+    virtual Result<std::unique_ptr<ReplacementFile>> OpenReplacement(const std::string& path) = 0;
 };
 
 // The file system every file operation of dbsetup goes through: the system's own unless a test
@@ -85,16 +87,15 @@ private:
     FileSystem* previous_;
 };
 
-// Reads a whole file in one bounded read; the content is empty when it fails.
-[[nodiscard]] std::optional<Failure> ReadWholeFile(const std::string& path, std::string& content);
-
-// Why the file at path is refused for reading before anything of it is read (NotARegularFile,
-// TooLarge); nothing when it can be opened, when the system refuses it for another reason, and
-// when there is no file or a folder at path.
-[[nodiscard]] std::optional<Failure> ReadingRefusal(const std::string& path);
+// The whole file, read in one bounded read. These and MayWriteWholeFile fail with Unexpected when
+// memory runs out.
+Result<std::string> ReadWholeFile(const std::string& path);
 
 // Makes content the whole of the file at path, by replacement or in place (see ReplacementFile).
-[[nodiscard]] std::optional<Failure> WriteWholeFile(const std::string& path,
-                                                    std::string_view content);
+Result<> WriteWholeFile(const std::string& path, std::string_view content);
+
+// Whether the file at path could be written (or created) now: its replacement is opened and
+// dropped unused, which leaves nothing behind.
+Result<> MayWriteWholeFile(const std::string& path);
 
 } // namespace platform

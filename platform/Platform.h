@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ std::optional<std::string> ComputerName();
 
 // The text upper-cased by the system's rules for code page 1250; the length never changes.
 std::string UpperCase(std::string text);
+
+// The largest file this process may write (its RLIMIT_FSIZE on POSIX); nothing when unlimited.
+std::optional<std::uint64_t> FileSizeLimit();
 
 // Starts commandLine as a process of its own that outlives dbsetup and is not its child.
 // workingDirectory nullopt lets the process inherit dbsetup's current directory.

@@ -9,22 +9,23 @@
 
 namespace platform {
 
-// What an operation that can fail returns: its value, or the Failure that stopped it. It reads as
-// std::expected<T, Failure> does, and becomes it once every compiler of the build has that:
+// What an operation that can fail returns: its value, or why it failed (a Failure unless the
+// operation says otherwise). It reads as std::expected<T, E> does, and becomes it once every
+// compiler of the build has that:
 //
 //     Result<std::string> content = ReadWholeFile(path);
 //     if (!content)
 //         return content.error();
 //     Use(*content);
 //
-// Result<> carries no value: a default-constructed one is success. A Failure converts to a failed
-// result of any type, so a function returns either `return value;` or `return failure;`.
-template <class T = void>
+// Result<> carries no value: a default-constructed one is success. The error converts to a failed
+// result, so a function returns either `return value;` or `return failure;`.
+template <class T = void, class E = Failure>
 class [[nodiscard]] Result
 {
 public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    Result(Failure failure) : state_(std::in_place_index<1>, failure) {}
+    Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
     bool has_value() const { return state_.index() == 0; }
     explicit operator bool() const { return has_value(); }
@@ -50,34 +51,34 @@ public:
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
-    const Failure& error() const
+    const E& error() const
     {
         assert(!has_value());
         return std::get<1>(state_);
     }
 
 private:
-    std::variant<T, Failure> state_;
+    std::variant<T, E> state_;
 };
 
-template <>
-class [[nodiscard]] Result<void>
+template <class E>
+class [[nodiscard]] Result<void, E>
 {
 public:
     Result() = default;
-    Result(Failure failure) : failure_(failure) {}
+    Result(E error) : error_(std::move(error)) {}
 
-    bool has_value() const { return !failure_; }
+    bool has_value() const { return !error_; }
     explicit operator bool() const { return has_value(); }
 
-    const Failure& error() const
+    const E& error() const
     {
-        assert(failure_);
-        return *failure_;
+        assert(error_);
+        return *error_;
     }
 
 private:
-    std::optional<Failure> failure_;
+    std::optional<E> error_;
 };
 
 } // namespace platform

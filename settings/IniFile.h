@@ -4,39 +4,19 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
+#include <span>
 #include <string>
 #include <string_view>
 
-// An INI file by its path, read and written key by key through a private-profile backend.
-// Texts are code page 1250 bytes.
-
-// A write the system refused, or one that would have broken the file's structure.
-class IniWriteError : public std::runtime_error
-{
-public:
-    IniWriteError(std::string path, std::optional<platform::Failure> failure);
-    const std::string& Path() const { return path_; }
-    // Why the system refused it; nothing when the write was refused for its content.
-    const std::optional<platform::Failure>& Failure() const { return failure_; }
-
-private:
-    std::string path_;
-    std::optional<platform::Failure> failure_;
-};
-
-// Decimal with leading blanks and a sign, or hexadecimal after "$" or "0x"/"0X"; nullopt for
-// anything else, trailing characters and numbers that do not fit 32 bits included.
-std::optional<std::int32_t> ParseIniInteger(std::string_view text);
-
+// An INI file by its path, read key by key and written a section's keys at a time through a
+// private-profile backend. Texts are code page 1250 bytes.
 class IniFile
 {
 public:
     explicit IniFile(std::string path,
                      platform::ProfileBackend& backend = platform::SystemProfile());
-    // refusal: why the file was refused for reading (platform::ReadingRefusal), if it was. Such
-    // a file is never touched: every read gives its default, and every write throws
-    // IniWriteError with the refusal, since it would replace what was never read.
+    // refusal: why the file is not read (TRefusedFile), if it is not. Such a file is never
+    // touched: every read gives its default, and a write fails with the refusal.
     IniFile(std::string path, std::optional<platform::Failure> refusal,
             platform::ProfileBackend& backend = platform::SystemProfile());
 
@@ -49,10 +29,15 @@ public:
     // Any non-zero integer is on; a word such as True is no integer.
     bool ReadSwitch(std::string_view section, std::string_view key, bool defaultValue) const;
 
-    // Each throws IniWriteError when the write is refused.
-    void WriteText(std::string_view section, std::string_view key, std::string_view value);
-    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
-    void WriteSwitch(std::string_view section, std::string_view key, bool value);
+    // Writes the values into section in their order, each so that a read gives it back as it is
+    // (in quotes where a read would change it). Refused as a whole when a name or value would
+    // break the file's structure.
+    platform::Result<> WriteTexts(std::string_view section,
+                                  std::span<const platform::ProfileValue> values);
+
+    // A value as the file holds it: an integer in decimal, a switch as 1 or 0.
+    static std::string IntegerText(std::int32_t value);
+    static std::string SwitchText(bool value);
 
 private:
     std::string path_;

@@ -1,30 +1,29 @@
 #include "PasswordFile.h"
 
-#include "ErrorBox.h"
-#include "PasswordFileFormat.h"
-#include "SettingsLocation.h"
+#include "FileSystem.h"
+
+namespace SettingsForm {
 
 std::int32_t PasswordKey = 0;
 
-std::string ReadPasswordFile(const std::string& path)
+platform::Result<PasswordFileFormat::Decoded> ReadPasswordFile(const std::string& path)
 {
-    // The form has told the user about a refused file already.
-    if (RefusalOf(path))
-        return {};
-    PasswordFileFormat::ReadResult result = PasswordFileFormat::Read(path);
-    if (result.key)
-        PasswordKey = *result.key;
-    if (result.failure)
-        ShowErrorNumber(result.failure->Number());
-    return std::move(result.password);
+    const platform::Result<std::string> bytes = platform::ReadWholeFile(path);
+    if (!bytes) {
+        if (platform::Files().Probe(path) == platform::PathKind::Missing)
+            return PasswordFileFormat::Decoded{};
+        return bytes.error();
+    }
+    PasswordFileFormat::Decoded decoded = PasswordFileFormat::Decode(*bytes);
+    if (decoded.key)
+        PasswordKey = *decoded.key;
+    return decoded;
 }
 
-bool WritePasswordFile(const std::string& path, std::int32_t key, const std::string& password)
+platform::Result<> WritePasswordFile(const std::string& path, std::int32_t key,
+                                     const std::string& password)
 {
-    std::optional<platform::Failure> failure = RefusalOf(path);
-    if (!failure)
-        failure = PasswordFileFormat::Write(path, key, password);
-    if (failure)
-        ShowErrorNumber(failure->Number());
-    return !failure;
+    return platform::WriteWholeFile(path, PasswordFileFormat::Encode(key, password));
 }
+
+} // namespace SettingsForm

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "PasswordFileFormat.h"
+#include "Result.h"
+
 #include <cstdint>
 #include <string>
 
-// The password file with its failures reported to the user: each failed file operation shows an
-// Error box holding its error number.
+namespace SettingsForm {
 
 // The scrambling key, carried from reading the password file to the next write. 0 at start.
 extern std::int32_t PasswordKey;
@@ -13,13 +15,14 @@ extern std::int32_t PasswordKey;
 // so its value protects nothing; it only has to be positive.
 inline constexpr std::int32_t DefaultPasswordKey = 0x2B3A4C5D;
 
-// The password stored at path (code page 1250 bytes); empty without a file, and for a file that
-// was refused for reading when the settings were loaded (RefusalOf). Sets PasswordKey to the
-// file's key as soon as it is read.
-std::string ReadPasswordFile(const std::string& path);
+// The password stored at path (code page 1250 bytes), and whether the file held all of it; the
+// empty password without a file. Sets PasswordKey to the file's key as soon as it is read. The
+// file is read in one bounded read and decoded from memory.
+platform::Result<PasswordFileFormat::Decoded> ReadPasswordFile(const std::string& path);
 
-// Replaces the file at path with password scrambled with key; false after a reported failure,
-// which leaves the old file as it was. A file refused for reading when the settings were loaded
-// is never written: its refusal is the failure.
-[[nodiscard]] bool WritePasswordFile(const std::string& path, std::int32_t key,
+// Replaces the file at path with password scrambled with key, in one write; on a failure the old
+// file stays as it was.
+platform::Result<> WritePasswordFile(const std::string& path, std::int32_t key,
                                      const std::string& password);
+
+} // namespace SettingsForm

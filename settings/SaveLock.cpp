@@ -1,20 +1,22 @@
 #include "SaveLock.h"
 
-#include "Platform.h"
-
 #include <thread>
 
-std::optional<platform::Failure> TakeSaveLock(std::unique_ptr<platform::FileLock>& lock)
+namespace SettingsForm {
+
+platform::Result<std::unique_ptr<platform::SaveLocks>>
+TakeSaveLock(const std::vector<std::string>& files)
 {
     using Clock = std::chrono::steady_clock;
-    const std::string program = platform::ExecutablePath();
     const Clock::time_point deadline = Clock::now() + kSaveLockWait;
     for (;;) {
-        const std::optional<platform::Failure> failure = platform::TryLockFile(program, lock);
-        if (!failure || failure->Why() != platform::Failure::Reason::Busy)
-            return std::nullopt;
-        if (Clock::now() >= deadline)
-            return failure;
+        platform::Result<std::unique_ptr<platform::SaveLocks>> locks =
+            platform::TryLockForSaving(files);
+        if (locks || locks.error().Why() != platform::Failure::Reason::Busy ||
+            Clock::now() >= deadline)
+            return locks;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
+
+} // namespace SettingsForm

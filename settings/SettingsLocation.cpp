@@ -2,10 +2,13 @@
 
 #include "CommonUtils.h"
 #include "FileSystem.h"
-#include "Platform.h"
 #include "IniFile.h"
+#include "Platform.h"
+#include "PrivateProfile.h"
 
 #include <algorithm>
+
+namespace SettingsForm {
 
 TSettingsLocation SettingsLocation;
 
@@ -38,12 +41,27 @@ std::optional<platform::Failure> RefusalIn(const TSettingsLocation& location,
     return refused != location.RefusedFiles.end() ? std::optional(refused->Refusal) : std::nullopt;
 }
 
+// Why the file at path is not to be read: nothing for a readable file and for a missing one.
+std::optional<platform::Failure> ReadingRefusal(const std::string& path, bool iniFile)
+{
+    const platform::Result<std::string> content = platform::ReadWholeFile(path);
+    if (content) {
+        if (iniFile && PrivateProfile::IsUtf16(*content))
+            return platform::Failure::WithSystemNumber(platform::Failure::Reason::Utf16,
+                                                       platform::kInvalidParameter);
+        return std::nullopt;
+    }
+    if (platform::Files().Probe(path) == platform::PathKind::Missing)
+        return std::nullopt;
+    return content.error();
+}
+
 // Notes the file at path when it is refused for reading, once whatever names it.
-void NoteIfRefused(TSettingsLocation& location, const std::string& path)
+void NoteIfRefused(TSettingsLocation& location, const std::string& path, bool iniFile)
 {
     if (RefusalIn(location, path))
         return;
-    if (std::optional<platform::Failure> refusal = platform::ReadingRefusal(path))
+    if (std::optional<platform::Failure> refusal = ReadingRefusal(path, iniFile))
         location.RefusedFiles.push_back({path, *refusal});
 }
 
@@ -55,7 +73,7 @@ TSettingsLocation ReadSettingsLocation(const std::string& programDir,
     using namespace SettingsKeys;
     TSettingsLocation location;
     location.ProgramIniPath = programIniPath;
-    NoteIfRefused(location, programIniPath);
+    NoteIfRefused(location, programIniPath, true);
 
     const IniFile programIni(programIniPath, RefusalIn(location, programIniPath));
     location.DatabaseIniName = programIni.ReadText(kIniSection, kAdresa, "");
@@ -70,16 +88,16 @@ TSettingsLocation ReadSettingsLocation(const std::string& programDir,
     location.PasswordFilePath = ResolveNextToProgram(
         programDir, OrDefault(location.PasswordFileName, kDefaultPasswordFile));
     location.SectionName = OrDefault(location.SectionName, kDefaultSectionName);
-    NoteIfRefused(location, location.DatabaseIniPath);
-    NoteIfRefused(location, location.PasswordFilePath);
+    NoteIfRefused(location, location.DatabaseIniPath, true);
+    NoteIfRefused(location, location.PasswordFilePath, false);
     return location;
 }
 
-std::optional<std::string> UnusableProgramFolder()
+platform::Result<std::string, TUnusableProgramFolder> ProgramFolder()
 {
-    if (!platform::ExecutablePath().empty())
-        return std::nullopt;
-    return CommonUtils::PathDir(platform::ExecutablePathAsSpelled());
+    if (platform::ExecutablePath().empty())
+        return TUnusableProgramFolder{CommonUtils::PathDir(platform::ExecutablePathAsSpelled())};
+    return CommonUtils::ProgramDir();
 }
 
 void LoadSettingsLocation()
@@ -102,16 +120,23 @@ std::string SectionPrefix()
     return CommonUtils::ComputerName() + " - ";
 }
 
-void SaveSettingsLocation()
+std::string DatabaseSection()
+{
+    return SectionPrefix() + SettingsLocation.SectionName;
+}
+
+platform::Result<> SaveSettingsLocation()
 {
     using namespace SettingsKeys;
     IniFile programIni(SettingsLocation.ProgramIniPath, RefusalOf(SettingsLocation.ProgramIniPath));
-    // Adresa and Passw go back as they were read, so an empty key stays empty rather than
-    // turning into the default name.
-    programIni.WriteText(kIniSection, kAdresa, SettingsLocation.DatabaseIniName);
-    programIni.WriteText(kIniSection, kPassw, SettingsLocation.PasswordFileName);
-    programIni.WriteText(kIniSection, kSekce, SettingsLocation.SectionName);
-    programIni.WriteSwitch(kIniSection, kBin, SettingsLocation.LimitsEnabled);
-    programIni.WriteSwitch(kIniSection, kComputerNameInSection,
-                           SettingsLocation.ComputerNameInSection);
+    const platform::ProfileValue values[] = {
+        {kAdresa, SettingsLocation.DatabaseIniName},
+        {kPassw, SettingsLocation.PasswordFileName},
+        {kSekce, SettingsLocation.SectionName},
+        {kBin, IniFile::SwitchText(SettingsLocation.LimitsEnabled)},
+        {kComputerNameInSection, IniFile::SwitchText(SettingsLocation.ComputerNameInSection)},
+    };
+    return programIni.WriteTexts(kIniSection, values);
 }
+
+} // namespace SettingsForm

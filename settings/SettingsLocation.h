@@ -1,13 +1,14 @@
 #pragma once
 
-#include "Failure.h"
+#include "Result.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-// A settings file that was there but was refused for reading when the settings were loaded:
-// no regular file, or too large to be a settings file (platform::ReadingRefusal).
+// A settings file that was there but is not read, and so never written by a save, since that
+// would replace what was never read: no regular file (a folder, a FIFO, a device), too large to
+// be a settings file, an INI file in UTF-16, or one the system would not let us read.
 struct TRefusedFile
 {
     std::string Path;
@@ -26,13 +27,18 @@ struct TSettingsLocation
     bool ComputerNameInSection = false;
     std::string ProgramIniPath;
     // Of the three files above, those refused for reading, in the order program INI file,
-    // database INI file, password file. They read as defaults, and no save writes them, since
-    // that would replace what was never read.
+    // database INI file, password file, each once whatever names it. They read as defaults.
     std::vector<TRefusedFile> RefusedFiles;
 };
 
-// Filled once while the settings form is created; only read afterwards.
-extern TSettingsLocation SettingsLocation;
+// The program's folder cannot hold its settings files: the system cannot tell where the program
+// is, or the code page, in which every path of dbsetup is held, cannot hold the folder's (or the
+// program's) name.
+struct TUnusableProgramFolder
+{
+    // The folder as far as the system spells it, in UTF-8; empty when even that is unknown.
+    std::string spelled;
+};
 
 // Section and keys of the program's INI file, and the database INI file's keys. Czech names are
 // code page 1250 bytes, as the files hold them.
@@ -58,11 +64,13 @@ inline constexpr const char* kMaxSegmentSQL = "MaxSegmentSQL";
 inline constexpr const char* kMinZip = "MinZip";
 } // namespace SettingsKeys
 
-// The program's folder when its settings files cannot be found there: the system cannot tell
-// where the program is, or the code page, in which every path of dbsetup is held, cannot hold
-// the folder's (or the program's) name. The folder as far as the system spells it, in UTF-8;
-// empty when even that is unknown. Nothing when the folder can be used.
-std::optional<std::string> UnusableProgramFolder();
+namespace SettingsForm {
+
+// Filled once while the settings form is created; only read afterwards.
+extern TSettingsLocation SettingsLocation;
+
+// The program's folder, where its settings files are found.
+platform::Result<std::string, TUnusableProgramFolder> ProgramFolder();
 // The program's INI file sits next to the executable and has its base name.
 void LoadSettingsLocation();
 // What the program INI file at programIniPath says; bare file names resolve into programDir.
@@ -73,5 +81,10 @@ TSettingsLocation ReadSettingsLocation(const std::string& programDir,
 std::optional<platform::Failure> RefusalOf(const std::string& path);
 // The computer's name and " - " when the section carries it, else empty; asks anew each time.
 std::string SectionPrefix();
-// Writes the five keys of section Ini; throws IniWriteError, keys before the failure stay written.
-void SaveSettingsLocation();
+// The section of the database INI file the settings live in.
+std::string DatabaseSection();
+// Writes the five keys of section Ini, as they were read, so that a missing Adresa or Passw stays
+// empty rather than turning into the default name.
+platform::Result<> SaveSettingsLocation();
+
+} // namespace SettingsForm

@@ -2,7 +2,9 @@
 
 #include "CodePage1250.h"
 #include "CommonUtils.h"
-#include "ErrorBox.h"
+#include "FormTexts.h"
+#include "SettingsSave.h"
+#include "WriteJournal.h"
 #include "FileSystem.h"
 #include "FormFont.h"
 #include "IniFile.h"
@@ -10,7 +12,6 @@
 #include "PasswordFile.h"
 #include "Pictures.h"
 #include "PrivateProfile.h"
-#include "SaveLock.h"
 #include "SettingsLocation.h"
 #include "TGroupBox.h"
 #include "TSpinEdit.h"
@@ -21,6 +22,9 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <algorithm>
+
+using namespace SettingsForm;
 
 namespace {
 
@@ -37,75 +41,22 @@ QString ToQString(const std::string& text)
     return QString::fromStdU16String(CodePage1250::ToUnicode(text));
 }
 
-std::string Czech(std::u16string_view text)
+// The form's Error boxes: OK alone and no help.
+void ShowError(const std::string& text)
 {
-    return CodePage1250::FromUnicode(text).bytes;
+    MessagesCZ::ShowMessageForm(text, MessageKind::Error, MessageButtons::OK, 0);
 }
 
-// The messages of the save, in the code page the message box takes.
-const std::u16string_view kBlankNameMessage = u"Nebyl zadán název databáze...";
-const std::u16string_view kConfirmationMessage =
-    u"Provedené změny jsou nevratné !!!\r\rJejich nesprávné zadání může způsobit nefunkčnost "
-    u"celého programu !\r\rChcet přesto pokračovat ?";
-const std::u16string_view kWriteFailureMessage =
-    u"Provedené změny se nepodařilo zapsat...\r\rChyba při zápisu do souboru \"";
-const std::u16string_view kWriteFailureEnd = u"\"...";
-const std::u16string_view kSuccessMessage = u"Provedené změny byly úspěšně zapsány...";
-const std::u16string_view kUnstorableFieldMessage = u"Pole „";
-const std::u16string_view kUnstorableFieldEnd = u"“ obsahuje znaky, které nelze uložit.";
-const std::u16string_view kTooLongFieldEnd = u"“ je příliš dlouhé: uložit lze nejvýše ";
-const std::u16string_view kTooLongFieldUnit = u" znaků.";
-const std::u16string_view kSaveBusyMessage =
-    u"Provedené změny se nepodařilo zapsat...\r\rSoubory nastavení právě zapisuje jiný program. "
-    u"Zkuste to prosím znovu.";
-const std::u16string_view kRefusedFileMessage = u"Soubor \"";
-const std::u16string_view kRefusedFileEnd = u"\" nelze načíst...\r\r";
-const std::u16string_view kNotARegularFile = u"Nejde o obyčejný soubor.";
-const std::u16string_view kTooLarge = u"Soubor je větší než ";
-const std::u16string_view kTooLargeUnit = u" MB.";
-const std::u16string_view kRefusedFileConsequence =
-    u"\r\rMísto jeho obsahu se použijí výchozí hodnoty a při uložení se do něj nic nezapíše.";
-
-const std::u16string_view kProgramFolderMessage = u"Program nelze spustit ze složky\r\r";
-const std::u16string_view kProgramFolderEnd =
-    u"\r\rNázev složky nebo programu obsahuje znaky, které nelze zapsat v kódové stránce 1250, "
-    u"a program by v ní nenašel své soubory nastavení. Přesuňte jej do složky s jiným názvem.";
-const std::u16string_view kUnknownProgramFolderMessage =
-    u"Nelze zjistit, ve které složce program leží, a tedy ani kde jsou jeho soubory nastavení.";
-
-// A UTF-8 text in the code page the message box shows, with '?' for each character the code page
-// cannot hold and for each byte that is no UTF-8.
-std::string AsFarAsShown(const std::string& utf8)
+void ShowNumber(const platform::Failure& failure)
 {
-    const std::u16string text =
-        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool pair = QChar::isHighSurrogate(text[i]) && i + 1 < text.size();
-        const CodePage1250::Encoded encoded =
-            CodePage1250::FromUnicode(std::u16string_view(text).substr(i, pair ? 2 : 1));
-        shown += encoded.ok() && text[i] != u'\uFFFD' ? encoded.bytes : "?";
-        i += pair ? 1 : 0;
-    }
-    return shown;
+    ShowError(FormTexts::Number(failure));
 }
 
-void ShowWriteFailure(const std::string& path)
+// The label's text as the user reads it, without the access key's "&" and the colon.
+std::string LabelName(const QLabel* label)
 {
-    ShowError(Czech(kWriteFailureMessage) + path + Czech(kWriteFailureEnd));
-}
-
-// Told before the dialog opens, so that the user knows why the fields are empty.
-void ShowRefusedFile(const TRefusedFile& file)
-{
-    const std::string reason = file.Refusal.Why() == platform::Failure::Reason::TooLarge
-                                   ? Czech(kTooLarge) +
-                                         CommonUtils::IntToText(static_cast<std::int32_t>(
-                                             platform::kMaxSettingsFileSize >> 20)) +
-                                         Czech(kTooLargeUnit)
-                                   : Czech(kNotARegularFile);
-    ShowError(Czech(kRefusedFileMessage) + file.Path + Czech(kRefusedFileEnd) + reason +
-              Czech(kRefusedFileConsequence));
+    const QString name = label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+    return CodePage1250::FromUnicode(name.toStdU16String()).bytes;
 }
 
 // Styled widgets ignore a style sheet's password character, so the password box asks its style.
@@ -163,14 +114,10 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, Picture glyph, 
 
 bool ProgramFolderUsable()
 {
-    const std::optional<std::string> folder = UnusableProgramFolder();
+    const platform::Result<std::string, TUnusableProgramFolder> folder = ProgramFolder();
     if (!folder)
-        return true;
-    if (folder->empty())
-        ShowError(Czech(kUnknownProgramFolderMessage));
-    else
-        ShowError(Czech(kProgramFolderMessage) + AsFarAsShown(*folder) + Czech(kProgramFolderEnd));
-    return false;
+        ShowError(FormTexts::UnusableProgramFolder(folder.error().spelled));
+    return folder.has_value();
 }
 
 TForm1::TForm1(const std::vector<std::string>& arguments, QWidget* parent) : QDialog(parent)
@@ -234,16 +181,20 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
     using namespace SettingsKeys;
     RestartCommand = arguments.empty() ? std::string() : arguments.front();
 
+    // Before anything is read: a save that was killed half-way is undone first.
+    if (const std::vector<std::string> putBack = platform::RecoverInterruptedWrites();
+        !putBack.empty())
+        ShowError(FormTexts::FilesPutBack(putBack));
     LoadSettingsLocation();
-    for (const TRefusedFile& file : SettingsLocation.RefusedFiles)
-        ShowRefusedFile(file);
-    const std::string section = SectionPrefix() + SettingsLocation.SectionName;
+    TellProblemsWithTheFiles();
+
+    const std::string section = DatabaseSection();
     const IniFile databaseIni(SettingsLocation.DatabaseIniPath,
                               RefusalOf(SettingsLocation.DatabaseIniPath));
     Edit1->setText(ToQString(databaseIni.ReadText(section, kHost, "")));
     Edit2->setText(ToQString(databaseIni.ReadText(section, kUser, "")));
 
-    loadedPassword_ = ReadPasswordFile(SettingsLocation.PasswordFilePath);
+    loadedPassword_ = ReadPassword();
     Edit3->setText(ToQString(loadedPassword_));
     loadedPasswordShown_ = Edit3->text();
     // A key from the file only outlives the read together with a password.
@@ -267,20 +218,48 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
     }
 }
 
+// Told before the dialog opens: why fields are empty, and why a save would refuse.
+void TForm1::TellProblemsWithTheFiles() const
+{
+    for (const TRefusedFile& file : SettingsLocation.RefusedFiles)
+        ShowError(FormTexts::RefusedFile(file));
+    for (const TSaveRefusal& aliased : AliasedFiles())
+        ShowError(FormTexts::AliasedFiles(aliased));
+}
+
+// The password the file holds; its failures are told by their number alone. A file refused when
+// the settings were loaded, or one that is another settings file too, has been told of already
+// and is not read.
+std::string TForm1::ReadPassword() const
+{
+    const std::string& path = SettingsLocation.PasswordFilePath;
+    const std::vector<TSaveRefusal> aliased = AliasedFiles();
+    if (RefusalOf(path) || std::any_of(aliased.begin(), aliased.end(), [&](const TSaveRefusal& a) {
+            return a.path == path || a.other == path;
+        }))
+        return {};
+    const platform::Result<PasswordFileFormat::Decoded> read = ReadPasswordFile(path);
+    if (!read) {
+        ShowNumber(read.error());
+        return {};
+    }
+    if (!read->complete)
+        ShowNumber(platform::Failure::EndOfFile());
+    return read->password;
+}
+
 void TForm1::BitBtn2Click()
 {
     close();
 }
 
-struct TForm1::FieldTexts
+void TForm1::TakeLimits(TFieldTexts& fields) const
 {
-    std::string host;
-    std::string user;
-    std::string password;
-    std::string database;
-};
+    fields.maxSegment = SpinEdit1->ShownValue();
+    fields.minZip = SpinEdit2->ShownValue();
+}
 
-std::optional<TForm1::FieldTexts> TForm1::CollectFieldTexts() const
+std::optional<TFieldTexts> TForm1::CollectFieldTexts() const
 {
     // Each field with the name the user knows it by; an INI value must also keep to one line.
     const struct
@@ -288,101 +267,77 @@ std::optional<TForm1::FieldTexts> TForm1::CollectFieldTexts() const
         QLineEdit* edit;
         QLabel* label;
         bool iniValue;
-        std::string FieldTexts::*text;
+        std::string TFieldTexts::*text;
     } fields[] = {
-        {Edit1, Label1, true, &FieldTexts::host},
-        {Edit2, Label2, true, &FieldTexts::user},
-        {Edit3, Label3, false, &FieldTexts::password},
-        {Edit4, Label4, true, &FieldTexts::database},
+        {Edit1, Label1, true, &TFieldTexts::host},
+        {Edit2, Label2, true, &TFieldTexts::user},
+        {Edit3, Label3, false, &TFieldTexts::password},
+        {Edit4, Label4, true, &TFieldTexts::database},
     };
-    FieldTexts texts;
+    TFieldTexts texts;
     for (const auto& field : fields) {
         CodePage1250::Encoded encoded =
             CodePage1250::FromUnicode(field.edit->text().toStdU16String());
-        const bool breaksLine = field.iniValue && !PrivateProfile::IsWritableValue(encoded.bytes);
+        if (!encoded.ok() ||
+            (field.iniValue && !PrivateProfile::IsWritableValue(encoded.bytes))) {
+            ShowError(FormTexts::UnstorableField(LabelName(field.label)));
+            return std::nullopt;
+        }
         // The companion would read back only the first part of a longer value.
-        const bool tooLong =
-            field.iniValue && encoded.bytes.size() > PrivateProfile::kMaxValueLength;
-        if (!encoded.ok() || breaksLine || tooLong) {
-            const QString name =
-                field.label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':'));
-            const std::string end = encoded.ok() && !breaksLine
-                                        ? Czech(kTooLongFieldEnd) +
-                                              CommonUtils::IntToText(static_cast<std::int32_t>(
-                                                  PrivateProfile::kMaxValueLength)) +
-                                              Czech(kTooLongFieldUnit)
-                                        : Czech(kUnstorableFieldEnd);
-            ShowError(Czech(kUnstorableFieldMessage) + Czech(name.toStdU16String()) + end);
+        if (field.iniValue &&
+            PrivateProfile::AsStored(encoded.bytes).size() > PrivateProfile::kMaxValueLength) {
+            ShowError(FormTexts::TooLongField(LabelName(field.label),
+                                              PrivateProfile::kMaxValueLength));
             return std::nullopt;
         }
         texts.*field.text = std::move(encoded.bytes);
     }
     if (Edit3->text() == loadedPasswordShown_)
         texts.password = loadedPassword_;
+    TakeLimits(texts);
     return texts;
-}
-
-bool TForm1::WriteSettings(const FieldTexts& fields)
-{
-    using namespace SettingsKeys;
-    bool allWritten = true;
-    // The file being written, for the message when a write is refused.
-    std::string writing = SettingsLocation.ProgramIniPath;
-    try {
-        SaveSettingsLocation();
-
-        writing = SettingsLocation.DatabaseIniPath;
-        const std::string section = SectionPrefix() + SettingsLocation.SectionName;
-        IniFile databaseIni(SettingsLocation.DatabaseIniPath,
-                            RefusalOf(SettingsLocation.DatabaseIniPath));
-        databaseIni.WriteText(section, kHost, fields.host);
-        databaseIni.WriteText(section, kUser, fields.user);
-        if (!WritePasswordFile(SettingsLocation.PasswordFilePath, PasswordKey, fields.password)) {
-            ShowWriteFailure(SettingsLocation.PasswordFilePath);
-            allWritten = false;
-        }
-        databaseIni.WriteText(section, kDatabase, fields.database);
-        if (SettingsLocation.LimitsEnabled) {
-            databaseIni.WriteInteger(section, kMaxSegmentSQL, SpinEdit1->ShownValue());
-            databaseIni.WriteInteger(section, kMinZip, SpinEdit2->ShownValue());
-        }
-    } catch (const IniWriteError& error) {
-        ShowWriteFailure(error.Path());
-        // The system's reason, as the password file reports its own; none for a refused text.
-        if (error.Failure())
-            ShowErrorNumber(error.Failure()->Number());
-        allWritten = false;
-    } catch (const std::exception&) {
-        ShowWriteFailure(writing);
-        allWritten = false;
-    }
-    return allWritten;
 }
 
 void TForm1::BitBtn1Click()
 {
-    if (CommonUtils::SameIgnoringBlanks(Czech(Edit4->text().toStdU16String()), "")) {
-        ShowError(Czech(kBlankNameMessage));
+    // Only spaces count as blanks; a name of characters the code page cannot hold is not blank,
+    // and is refused as such below.
+    if (Edit4->text().remove(QLatin1Char(' ')).isEmpty()) {
+        ShowError(FormTexts::BlankName());
         return;
     }
-    const std::optional<FieldTexts> fields = CollectFieldTexts();
+    std::optional<TFieldTexts> fields = CollectFieldTexts();
     if (!fields)
         return;
-    if (MessagesCZ::ShowMessageForm(Czech(kConfirmationMessage), MessageKind::Warning,
+    // What would refuse the save is told before the user is asked to confirm it.
+    if (platform::Result<void, TSaveRefusal> checked = CheckSave(*fields); !checked) {
+        ShowError(FormTexts::SaveRefused(checked.error()));
+        return;
+    }
+    if (MessagesCZ::ShowMessageForm(FormTexts::Confirmation(), MessageKind::Warning,
                                     MessageButtons::Yes | MessageButtons::No,
                                     0) != ModalResult::Yes)
         return;
-
-    std::unique_ptr<platform::FileLock> saveLock;
-    if (TakeSaveLock(saveLock)) {
+    // Taken again: the confirmation took the focus, and a limit typed with separators reads as
+    // the number the spin edit made of it.
+    TakeLimits(*fields);
+    const platform::Result<std::vector<TWriteFailure>, TSaveRefusal> written =
+        SaveSettings(*fields);
+    if (!written) {
         // Nothing was written: the dialog stays open for another try.
-        ShowError(Czech(kSaveBusyMessage));
+        ShowError(FormTexts::SaveRefused(written.error()));
         return;
     }
-    const bool allWritten = WriteSettings(*fields);
-    saveLock.reset();
-    if (allWritten)
-        MessagesCZ::ShowMessageForm(Czech(kSuccessMessage), MessageKind::Information,
+    for (const TWriteFailure& failure : *written) {
+        // The password file tells its number first, then which file it was.
+        if (!failure.passwordFile)
+            ShowError(FormTexts::WriteFailure(failure.path));
+        ShowNumber(failure.failure);
+        if (failure.passwordFile)
+            ShowError(FormTexts::WriteFailure(failure.path));
+    }
+    if (written->empty())
+        MessagesCZ::ShowMessageForm(FormTexts::Success(), MessageKind::Information,
                                     MessageButtons::OK, 0);
 
     close();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsSave.h"
+
 #include <QDialog>
 #include <optional>
 #include <string>
@@ -49,14 +51,13 @@ public:
     void BitBtn1Click();
 
 private:
-    struct FieldTexts;
-
     void CreateControls();
-    // The texts the save writes, in code page 1250; nullopt after telling the user which field
-    // cannot be stored.
-    std::optional<FieldTexts> CollectFieldTexts() const;
-    // Writes the three files; true when all were written, false after a failure was reported.
-    bool WriteSettings(const FieldTexts& fields);
+    void TellProblemsWithTheFiles() const;
+    std::string ReadPassword() const;
+    // What the save writes, in code page 1250; nullopt after telling the user which field cannot
+    // be stored.
+    std::optional<TFieldTexts> CollectFieldTexts() const;
+    void TakeLimits(TFieldTexts& fields) const;
 
     // The companion's command line, started again after saving; empty without an argument.
     std::string RestartCommand;

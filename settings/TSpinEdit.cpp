@@ -1,6 +1,6 @@
 #include "TSpinEdit.h"
 
-#include "IniFile.h"
+#include "PrivateProfile.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -35,6 +35,6 @@ void TSpinEdit::fixup(QString& input) const
 
 int TSpinEdit::ValueOfText(const QString& text) const
 {
-    const std::optional<std::int32_t> number = ParseIniInteger(text.toStdString());
+    const std::optional<std::int32_t> number = PrivateProfile::ParseInteger(text.toStdString());
     return std::clamp(number.value_or(minimum()), minimum(), maximum());
 }

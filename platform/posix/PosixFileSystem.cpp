@@ -1,59 +1,40 @@
 #include "CodePage1250.h"
 #include "FileSystem.h"
+#include "PosixIo.h"
+#include "WriteJournal.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <random>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
 
-Failure LastError()
-{
-    return Failure::System(errno);
-}
-
-std::optional<Failure> Checked(int result)
-{
-    return result == 0 ? std::nullopt : std::optional(LastError());
-}
-
-// Everything up to and including the last slash; empty for a name in the current directory.
-std::string DirectoryOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NameOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const std::string folder = DirectoryOf(path);
-    return folder.empty() ? std::string(".") : folder;
-}
+using namespace PosixIo;
 
 // Writes go to the file a symbolic link points to, so that replacing the file keeps the link.
 // A link that points nowhere yet gives the path where the file will be created.
-std::optional<Failure> FollowLinks(std::string& path)
+Result<std::string> FollowLinks(std::string path)
 {
     for (int depth = 0; depth < 40; ++depth) {
         struct stat info = {};
-        if (::lstat(path.c_str(), &info) != 0)
-            return errno == ENOENT ? std::nullopt : std::optional(LastError());
+        if (::lstat(path.c_str(), &info) != 0) {
+            if (errno == ENOENT)
+                return path;
+            return LastError();
+        }
         if (!S_ISLNK(info.st_mode))
-            return std::nullopt;
+            return path;
         std::array<char, PATH_MAX> link;
         const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
         if (length < 0)
@@ -67,44 +48,14 @@ std::optional<Failure> FollowLinks(std::string& path)
 }
 
 // Nothing but a regular file of a settings file's size is read.
-std::optional<Failure> RefusedForReading(const struct stat& info)
+Result<> RefusedForReading(const struct stat& info)
 {
     if (!S_ISREG(info.st_mode))
         return Failure::WithSystemNumber(Failure::Reason::NotARegularFile,
                                          S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     if (static_cast<std::uint64_t>(info.st_size) > kMaxSettingsFileSize)
         return Failure::WithSystemNumber(Failure::Reason::TooLarge, EFBIG);
-    return std::nullopt;
-}
-
-std::optional<Failure> WriteAll(int descriptor, std::span<const std::byte> data, off_t offset)
-{
-    while (!data.empty()) {
-        const ssize_t count = ::pwrite(descriptor, data.data(), data.size(), offset);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return LastError();
-        if (count == 0)
-            return Failure::ShortWrite();
-        data = data.subspan(static_cast<std::size_t>(count));
-        offset += count;
-    }
-    return std::nullopt;
-}
-
-// Makes a rename or a new link durable. A folder we may write but not read cannot be opened for
-// this, and some file systems cannot sync folders at all (EINVAL); the new content is in place
-// either way.
-std::optional<Failure> SyncFolder(const std::string& path)
-{
-    const int descriptor = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return std::nullopt;
-    const std::optional<Failure> failure =
-        (::fsync(descriptor) == 0 || errno == EINVAL) ? std::nullopt : std::optional(LastError());
-    ::close(descriptor);
-    return failure;
+    return {};
 }
 
 class PosixInputFile final : public InputFile
@@ -117,37 +68,130 @@ public:
             ::close(descriptor_);
     }
 
-    std::optional<Failure> ReadToEnd(std::string& content) override
-    {
-        // Growing the text chunk by chunk costs more than the reading itself on large files.
-        struct stat info = {};
-        if (::fstat(descriptor_, &info) == 0 && info.st_size > 0)
-            content.reserve(content.size() + static_cast<std::size_t>(info.st_size));
-        std::array<char, 65536> chunk;
-        std::uint64_t total = 0;
-        for (;;) {
-            const ssize_t count = ::read(descriptor_, chunk.data(), chunk.size());
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                return LastError();
-            if (count == 0)
-                return std::nullopt;
-            total += static_cast<std::uint64_t>(count);
-            if (total > kMaxSettingsFileSize)
-                return Failure::WithSystemNumber(Failure::Reason::TooLarge, EFBIG);
-            content.append(chunk.data(), static_cast<std::size_t>(count));
-        }
-    }
+    Result<std::string> ReadToEnd() override { return ReadAll(descriptor_, kMaxSettingsFileSize); }
 
-    std::optional<Failure> Close() override
-    {
-        return Checked(::close(std::exchange(descriptor_, -1)));
-    }
+    Result<> Close() override { return Checked(::close(std::exchange(descriptor_, -1))); }
 
 private:
     int descriptor_;
 };
+
+// --- What a file is, beyond its content: carried over to the file that replaces it.
+
+// The names of the file's extended attributes (its access control list among them); none where
+// the file system has none.
+Result<std::vector<std::string>> AttributeNames(const std::string& path, int descriptor)
+{
+    std::vector<char> names(1024);
+    for (;;) {
+        const ssize_t length = descriptor >= 0
+                                   ? ::flistxattr(descriptor, names.data(), names.size())
+                                   : ::llistxattr(path.c_str(), names.data(), names.size());
+        if (length >= 0) {
+            std::vector<std::string> list;
+            for (std::size_t at = 0; at < static_cast<std::size_t>(length);) {
+                list.emplace_back(names.data() + at);
+                at += list.back().size() + 1;
+            }
+            return list;
+        }
+        if (errno == ENOTSUP)
+            return std::vector<std::string>{};
+        if (errno != ERANGE)
+            return LastError();
+        names.resize(names.size() * 4);
+    }
+}
+
+Result<std::string> AttributeValue(const std::string& path, const std::string& name)
+{
+    std::string value(256, '\0');
+    for (;;) {
+        const ssize_t length = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        if (length >= 0) {
+            value.resize(static_cast<std::size_t>(length));
+            return value;
+        }
+        if (errno != ERANGE)
+            return LastError();
+        value.resize(value.size() * 4);
+    }
+}
+
+// Gives the new file exactly the extended attributes of the old one: the access control list,
+// which also decides the group bits of the mode, and every other attribute this user can see;
+// an attribute the new file got from its folder's defaults goes.
+Result<> CopyAttributes(const std::string& from, int to)
+{
+    const Result<std::vector<std::string>> names = AttributeNames(from, -1);
+    if (!names)
+        return names.error();
+    for (const std::string& name : *names) {
+        const Result<std::string> value = AttributeValue(from, name);
+        if (!value)
+            return value.error();
+        if (::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0)
+            return LastError();
+    }
+    const Result<std::vector<std::string>> inherited = AttributeNames({}, to);
+    if (!inherited)
+        return inherited.error();
+    for (const std::string& name : *inherited)
+        if (std::find(names->begin(), names->end(), name) == names->end() &&
+            ::fremovexattr(to, name.c_str()) != 0)
+            return LastError();
+    return {};
+}
+
+// The inode flags a user may set (chattr), but those that would stop the new file from taking the
+// old one's place: a file with them cannot be written in place either.
+constexpr int kCopiedFlags = FS_FL_USER_MODIFIABLE & ~(FS_IMMUTABLE_FL | FS_APPEND_FL);
+
+// The file's inode flags; none where the file system has none.
+Result<int> FlagsOf(int descriptor)
+{
+    int flags = 0;
+    if (::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0)
+        return flags;
+    if (errno == ENOTTY || errno == ENOTSUP || errno == EINVAL)
+        return 0;
+    return LastError();
+}
+
+Result<> CopyFlags(const std::string& from, int to)
+{
+    const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (source < 0)
+        return LastError();
+    const Result<int> wanted = FlagsOf(source);
+    ::close(source);
+    const Result<int> current = FlagsOf(to);
+    if (!wanted || !current)
+        return !wanted ? wanted.error() : current.error();
+    const int flags = (*current & ~kCopiedFlags) | (*wanted & kCopiedFlags);
+    if (flags != *current && ::ioctl(to, FS_IOC_SETFLAGS, &flags) != 0)
+        return LastError();
+    return {};
+}
+
+// Makes the new file what the old one is: owner and group, permissions, access control list,
+// extended attributes and inode flags. Only a privileged user may give a file away or into a
+// group of which they are no member, and only some attributes may be set by anyone; when any of
+// it cannot be kept, the caller writes the old file in place instead, so that a save never
+// widens (or narrows) who may read or change a file.
+Result<> MakeLike(const std::string& from, const struct stat& old, int to)
+{
+    Result<> made = Checked(::fchown(to, old.st_uid, old.st_gid));
+    if (made)
+        made = Checked(::fchmod(to, old.st_mode & 07777));
+    if (made)
+        made = CopyAttributes(from, to);
+    if (made)
+        made = CopyFlags(from, to);
+    return made;
+}
+
+// --- Temporary files of the rename path.
 
 // The new content goes to a file of the folder that has no name until it is complete
 // (O_TMPFILE), so that no save, not even a killed one, leaves a temporary file behind. Where the
@@ -210,25 +254,30 @@ public:
 
     ~RenamedReplacement() override { Discard(); }
 
-    std::optional<Failure> Write(std::span<const std::byte> data) override
+    int Descriptor() const { return descriptor_; }
+
+    Result<> Write(std::span<const std::byte> data) override
     {
-        const std::optional<Failure> failure = WriteAll(descriptor_, data, written_);
-        written_ += static_cast<off_t>(data.size());
-        return failure;
+        const auto end = static_cast<std::uint64_t>(written_) + data.size();
+        Result<> written = ReserveRoom(descriptor_, static_cast<std::uint64_t>(written_), end);
+        if (written)
+            written = WriteAll(descriptor_, data, written_);
+        written_ = static_cast<off_t>(end);
+        return written;
     }
 
-    std::optional<Failure> Commit() override
+    Result<> Commit() override
     {
-        std::optional<Failure> failure = Checked(::fsync(descriptor_));
-        if (!failure && temporary_.empty())
-            failure = LinkIntoPlace();
-        else if (!failure)
-            failure = Checked(::rename(temporary_.c_str(), target_.c_str()));
-        if (!failure)
-            failure = Checked(::close(std::exchange(descriptor_, -1)));
-        if (failure) {
+        Result<> committed = Checked(::fsync(descriptor_));
+        if (committed && temporary_.empty())
+            committed = LinkIntoPlace();
+        else if (committed)
+            committed = Checked(::rename(temporary_.c_str(), target_.c_str()));
+        if (committed)
+            committed = Checked(::close(std::exchange(descriptor_, -1)));
+        if (!committed) {
             Discard();
-            return failure;
+            return committed;
         }
         temporary_.clear();
         return SyncFolder(target_);
@@ -238,11 +287,11 @@ private:
     // Gives the nameless file the target's name, which only works while there is no target.
     // Otherwise it gets a temporary name and is renamed over the target at once: only this
     // short step can leave a named temporary file behind, which the next save then removes.
-    std::optional<Failure> LinkIntoPlace()
+    Result<> LinkIntoPlace()
     {
         const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return std::nullopt;
+            return {};
         if (errno != EEXIST)
             return LastError();
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -278,49 +327,72 @@ private:
 class InPlaceReplacement final : public ReplacementFile
 {
 public:
-    explicit InPlaceReplacement(int descriptor) : descriptor_(descriptor) {}
+    InPlaceReplacement(int descriptor, std::string target)
+        : descriptor_(descriptor), target_(std::move(target))
+    {
+    }
     ~InPlaceReplacement() override
     {
         if (descriptor_ >= 0)
             ::close(descriptor_);
     }
 
-    std::optional<Failure> Write(std::span<const std::byte> data) override
+    Result<> Write(std::span<const std::byte> data) override
     {
         content_.append(reinterpret_cast<const char*>(data.data()), data.size());
-        return std::nullopt;
+        return {};
     }
 
-    std::optional<Failure> Commit() override
+    // Nothing is written until the write is known to fit and the old content is in the journal;
+    // a write that fails then is undone at once.
+    Result<> Commit() override
     {
-        const auto size = static_cast<off_t>(content_.size());
-        // Reserving the space first keeps a full disk from stopping the write half-way.
-        if (::fallocate(descriptor_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno == ENOSPC)
-            return LastError();
-        std::optional<Failure> failure =
-            WriteAll(descriptor_, std::as_bytes(std::span(content_)), 0);
-        if (!failure)
-            failure = Checked(::ftruncate(descriptor_, size));
-        if (!failure)
-            failure = Checked(::fsync(descriptor_));
-        if (!failure)
-            failure = Checked(::close(std::exchange(descriptor_, -1)));
-        return failure;
+        const Result<std::string> old = ReadAll(descriptor_, kMaxSettingsFileSize);
+        if (!old)
+            return old.error();
+        if (Result<> room = ReserveRoom(descriptor_, old->size(), content_.size()); !room)
+            return room;
+        Result<std::unique_ptr<WriteJournal>> journal =
+            WriteJournal::Begin(target_, *old, content_);
+        if (!journal)
+            return journal.error();
+        const Result<> written = Overwrite(content_);
+        if (!written) {
+            // Undone with the old content; should that fail too, the journal stays for the next
+            // start to undo the write.
+            if (Overwrite(*old))
+                static_cast<void>((*journal)->End());
+            return written;
+        }
+        // The new content is complete: a journal that cannot go now is found to have nothing to
+        // undo at the next start, and goes then.
+        static_cast<void>((*journal)->End());
+        return Checked(::close(std::exchange(descriptor_, -1)));
     }
 
 private:
+    Result<> Overwrite(std::string_view content)
+    {
+        Result<> written = WriteAll(descriptor_, content, 0);
+        if (written)
+            written = Checked(::ftruncate(descriptor_, static_cast<off_t>(content.size())));
+        if (written)
+            written = Checked(::fsync(descriptor_));
+        return written;
+    }
+
     int descriptor_;
+    std::string target_;
     std::string content_;
 };
 
 // A file for the new content in target's folder: nameless where the file system allows it.
-std::optional<Failure> CreateTemporary(const std::string& target, int& descriptor,
-                                       std::string& name)
+Result<int> CreateTemporary(const std::string& target, std::string& name)
 {
     name.clear();
-    descriptor = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    int descriptor = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (descriptor >= 0)
-        return std::nullopt;
+        return descriptor;
     if (errno != EOPNOTSUPP && errno != EISDIR)
         return LastError();
     name = TemporaryName(target, "XXXXXX");
@@ -330,7 +402,7 @@ std::optional<Failure> CreateTemporary(const std::string& target, int& descripto
         const mode_t mask = ::umask(0);
         ::umask(mask);
         if (::fchmod(descriptor, 0666 & ~mask) == 0)
-            return std::nullopt;
+            return descriptor;
     }
     const Failure failure = LastError();
     if (descriptor >= 0) {
@@ -348,14 +420,28 @@ bool FolderRefused(const Failure& failure)
     return failure.Number() == EACCES || failure.Number() == EPERM;
 }
 
-std::optional<Failure> OpenInPlace(const std::string& target,
-                                   std::unique_ptr<ReplacementFile>& file)
+Result<std::unique_ptr<ReplacementFile>> OpenInPlace(const std::string& target)
 {
-    const int descriptor = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // Read as well as written: the old content goes into the journal first.
+    const int descriptor = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0)
         return LastError();
-    file = std::make_unique<InPlaceReplacement>(descriptor);
-    return std::nullopt;
+    return std::unique_ptr<ReplacementFile>(
+        std::make_unique<InPlaceReplacement>(descriptor, target));
+}
+
+// Refuses what an in-place write would refuse, the rename path included: renaming needs only the
+// folder's permission.
+Result<> MayWrite(const std::string& target, const struct stat& existing)
+{
+    if (S_ISDIR(existing.st_mode))
+        return Failure::System(EISDIR);
+    if (!S_ISREG(existing.st_mode))
+        return Failure::System(EINVAL);
+    // Root may write anything, but a file nobody may write is read-only to dbsetup too.
+    if ((existing.st_mode & 0222) == 0)
+        return Failure::System(EACCES);
+    return Checked(::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS));
 }
 
 class PosixFileSystem final : public FileSystem
@@ -371,16 +457,15 @@ public:
         return S_ISDIR(info.st_mode) ? PathKind::Directory : PathKind::Other;
     }
 
-    std::optional<Failure> OpenInput(const std::string& path,
-                                     std::unique_ptr<InputFile>& file) override
+    Result<std::unique_ptr<InputFile>> OpenInput(const std::string& path) override
     {
         const std::string utf8 = CodePage1250::ToUtf8(path);
         // A device or a FIFO is refused before it is opened, as opening one can wait or act.
         struct stat info = {};
         if (::stat(utf8.c_str(), &info) != 0)
             return LastError();
-        if (std::optional<Failure> refusal = RefusedForReading(info))
-            return refusal;
+        if (Result<> refusal = RefusedForReading(info); !refusal)
+            return refusal.error();
         // Should the path have changed since, O_NONBLOCK keeps a FIFO from making us wait, and
         // what was opened is checked again.
         const int descriptor = ::open(utf8.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -389,59 +474,44 @@ public:
         auto input = std::make_unique<PosixInputFile>(descriptor);
         if (::fstat(descriptor, &info) != 0)
             return LastError();
-        if (std::optional<Failure> refusal = RefusedForReading(info))
-            return refusal;
-        file = std::move(input);
-        return std::nullopt;
+        if (Result<> refusal = RefusedForReading(info); !refusal)
+            return refusal.error();
+        return std::unique_ptr<InputFile>(std::move(input));
     }
 
-    std::optional<Failure> OpenReplacement(const std::string& path,
-                                           std::unique_ptr<ReplacementFile>& file) override
+    Result<std::unique_ptr<ReplacementFile>> OpenReplacement(const std::string& path) override
     {
-        std::string target = CodePage1250::ToUtf8(path);
-        if (std::optional<Failure> failure = FollowLinks(target))
-            return failure;
+        const Result<std::string> target = FollowLinks(CodePage1250::ToUtf8(path));
+        if (!target)
+            return target.error();
 
         struct stat existing = {};
-        const bool exists = ::stat(target.c_str(), &existing) == 0;
+        const bool exists = ::stat(target->c_str(), &existing) == 0;
         if (!exists && errno != ENOENT)
             return LastError();
         if (exists) {
-            if (S_ISDIR(existing.st_mode))
-                return Failure::System(EISDIR);
-            if (!S_ISREG(existing.st_mode))
-                return Failure::System(EINVAL);
-            // Root may write anything, but a file nobody may write is read-only to dbsetup too.
-            if ((existing.st_mode & 0222) == 0)
-                return Failure::System(EACCES);
-            // Renaming needs only the folder's permission; keep refusing what an in-place
-            // write would refuse.
-            if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-                return LastError();
+            if (Result<> allowed = MayWrite(*target, existing); !allowed)
+                return allowed.error();
             // A rename would leave the other names of the file with the old content.
             if (existing.st_nlink > 1)
-                return OpenInPlace(target, file);
+                return OpenInPlace(*target);
         }
 
-        RemoveStrayTemporaries(target);
-        int descriptor = -1;
+        RemoveStrayTemporaries(*target);
         std::string temporary;
-        if (std::optional<Failure> failure = CreateTemporary(target, descriptor, temporary)) {
-            if (exists && FolderRefused(*failure))
-                return OpenInPlace(target, file);
-            return failure;
+        const Result<int> descriptor = CreateTemporary(*target, temporary);
+        if (!descriptor) {
+            if (exists && FolderRefused(descriptor.error()))
+                return OpenInPlace(*target);
+            return descriptor.error();
         }
         auto replacement =
-            std::make_unique<RenamedReplacement>(descriptor, std::move(temporary), target);
-        // Only a privileged user may give a file away or into a group of which they are no
-        // member; for anyone else, a file that is not theirs in every way is written in place.
-        if (exists && (::fchown(descriptor, existing.st_uid, existing.st_gid) != 0 ||
-                       ::fchmod(descriptor, existing.st_mode & 07777) != 0)) {
+            std::make_unique<RenamedReplacement>(*descriptor, std::move(temporary), *target);
+        if (exists && !MakeLike(*target, existing, replacement->Descriptor())) {
             replacement.reset();
-            return OpenInPlace(target, file);
+            return OpenInPlace(*target);
         }
-        file = std::move(replacement);
-        return std::nullopt;
+        return std::unique_ptr<ReplacementFile>(std::move(replacement));
     }
 };
 

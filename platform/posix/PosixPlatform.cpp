@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -136,6 +137,14 @@ std::optional<std::string> ComputerName()
 std::string UpperCase(std::string text)
 {
     return CodePage1250::ToUpper(std::move(text));
+}
+
+std::optional<std::uint64_t> FileSizeLimit()
+{
+    rlimit limit = {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
 bool StartDetached(const std::string& commandLine,

@@ -92,6 +92,11 @@ std::string UpperCase(std::string text)
     return text;
 }
 
+std::optional<std::uint64_t> FileSizeLimit()
+{
+    return std::nullopt;
+}
+
 bool StartDetached(const std::string& commandLine,
                    const std::optional<std::string>& workingDirectory)
 {

@@ -84,6 +84,9 @@ class VirtualDisplay:
 
     def __enter__(self):
         self._log = tempfile.TemporaryFile()
+        # dbsetup keeps the journals of files it writes in place in the user's state folder: the
+        # runs here keep theirs apart from the user's.
+        self._state = tempfile.TemporaryDirectory(prefix="dbsetup-e2e-state-")
         ready, announce = os.pipe()
         # -noreset: the keymap set up below would be lost when its client disconnects.
         self._server = subprocess.Popen(
@@ -105,6 +108,7 @@ class VirtualDisplay:
         self._server.kill()
         self._server.wait()
         self._log.close()
+        self._state.cleanup()
 
     def _read_display_number(self, ready):
         announced = b""
@@ -133,7 +137,7 @@ class VirtualDisplay:
 
     def environment(self):
         environment = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb",
-                           LANG="C.UTF-8", LC_ALL="C.UTF-8")
+                           LANG="C.UTF-8", LC_ALL="C.UTF-8", XDG_STATE_HOME=self._state.name)
         environment.pop("WAYLAND_DISPLAY", None)
         return environment
 

@@ -298,22 +298,25 @@ class ProgramCases:
         self.assert_files(stored)
         self.assert_companion_not_started()
 
-    def test_read_only_database_ini_is_reported_and_left_alone(self):
-        stored_database = ini("[Databáze]", "Host=old-host", "Database=old")
-        stored_password = encode_password(STORED_KEY, b"old-secret")
-        write_files(self.folder, {"DB.ini": stored_database, "DB.dat": stored_password})
+    def test_read_only_database_ini_is_told_before_anything_is_written(self):
+        stored = {
+            "dbsetup.ini": ini("[Ini]", "Bin=1"),
+            "DB.ini": ini("[Databáze]", "Host=old-host", "Database=old"),
+            "DB.dat": encode_password(STORED_KEY, b"old-secret"),
+        }
+        write_files(self.folder, stored)
         self.target.make_read_only(self.folder / "DB.ini")
         session = self.start(self.restart_command())
-        self.confirm_save(session, "new-host")
-        self.answer(session, ERROR_TITLE)  # the file that could not be written
-        self.answer(session, ERROR_TITLE)  # the system's error number
+        session.window(FORM_TITLE)
+        session.fill("new-host")
+        session.key("Return")
+        # Why nothing can be saved, before the user is asked to confirm; the dialog stays open.
+        self.answer(session, ERROR_TITLE)
+        session.window(FORM_TITLE)
+        session.key("Escape")
         self.assertEqual(session.wait_for_exit(), 0)
-
-        files = read_files(self.folder, skip=(self.target.program,))
-        self.assertEqual(files["DB.ini"], stored_database)
-        self.assertEqual(files["DB.dat"], stored_password)
-        # The companion runs again after a failure too.
-        self.assert_companion_started()
+        self.assert_files(stored)
+        self.assert_companion_not_started()
 
     def test_section_named_after_the_computer(self):
         section = f"[{self.target.computer()} - Databáze]"

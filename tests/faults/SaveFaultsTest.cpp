@@ -1,11 +1,13 @@
 // The whole save (OK, Yes, then whatever boxes follow) with one file operation failing, for
-// every operation the save performs in turn: each file must end exactly as it was or exactly as
-// the writes before the failure left it, no temporary file may stay behind, the user must be
-// told about the right file, and the companion must be started all the same.
+// every operation the save performs in turn. The checks come first, before the confirmation and
+// again under the save lock: a failure there writes nothing, tells why, and leaves the dialog
+// open. A failure among the writes leaves each file exactly as it was or exactly as the writes
+// before the failure left it, with no temporary file behind; the user is told about the right
+// file, and the companion is started all the same.
 
 #include "Cp1250.h"
 #include "FaultyFileSystem.h"
-#include "FileJournal.h"
+#include "OperationLog.h"
 #include "FormFont.h"
 #include "ModalDriver.h"
 #include "PasswordFile.h"
@@ -13,6 +15,7 @@
 #include "ProgramIniFixture.h"
 #include "SaveMessages.h"
 #include "SettingsLocation.h"
+#include "SettingsSave.h"
 #include "TForm1.h"
 #include "TSpinEdit.h"
 
@@ -74,12 +77,14 @@ class SaveFaultsTest : public QObject
     {
         Seen boxes;
         int counted = 0;
-        std::vector<std::string> operations;
-        std::vector<FileJournal::Commit> commits;
+        std::vector<OperationLog::Operation> operations;
+        std::vector<OperationLog::Commit> commits;
+        bool closed = false;
     };
 
     ProgramIniFixture files;
     std::string oldProgramIni;
+    int checkOperations = 0;
     TempFolder records;
     int runs = 0;
 
@@ -125,25 +130,49 @@ class SaveFaultsTest : public QObject
             if (!QTest::qWaitForWindowActive(&form))
                 qFatal("the form did not become active");
 
+            if (checkOperations == 0)
+                checkOperations = OperationsOfTheChecks();
             FaultyFileSystem faulty(at, error);
-            FileJournal journal(faulty);
-            const platform::ScopedFileSystem scope(journal);
+            OperationLog log(faulty);
+            const platform::ScopedFileSystem scope(log);
+            // Return answers every box: "Ano" has the focus in the confirmation, "OK" elsewhere.
             ModalDriver driver;
-            driver.Click(QStringLiteral("&Ano"));
-            for (int box = 0; box < 3; ++box)
-                driver.Click(QStringLiteral("&OK"));
+            for (int box = 0; box < 4; ++box)
+                driver.PressKey(Qt::Key_Return);
             QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
 
             run.boxes = SeenBoxes(driver);
             run.counted = faulty.Counted();
-            run.operations = journal.Operations();
-            run.commits = journal.Commits();
-            if (finished.count() != 1)
-                qWarning("the form did not close");
+            run.operations = log.Operations();
+            run.commits = log.Commits();
+            run.closed = finished.count() == 1;
+            form.close();
         }
-        SettingsLocation = {};
-        PasswordKey = 0;
+        SettingsForm::SettingsLocation = {};
+        SettingsForm::PasswordKey = 0;
         return run;
+    }
+
+    // How many counted operations the checks before a save take: they run twice, before the
+    // confirmation and under the save lock.
+    static int OperationsOfTheChecks()
+    {
+        FaultyFileSystem counting;
+        const platform::ScopedFileSystem scope(counting);
+        static_cast<void>(SettingsForm::CheckSave({}));
+        return counting.Counted();
+    }
+
+    // What the user must see when a check fails at the operation: why nothing was saved.
+    static QString Refusal(const OperationLog::Operation& operation, int error)
+    {
+        const QString path = QString::fromStdString(operation.path);
+        const QString number = NumberBox(error).second;
+        const QString reason =
+            operation.kind == OperationLog::Kind::OpenReplacement
+                ? "Do souboru \"" + path + "\" nelze zapisovat (chyba " + number + ")."
+                : "Soubor \"" + path + "\" nelze přečíst (chyba " + number + ").";
+        return QStringLiteral("Provedené změny nelze uložit, nic nebylo zapsáno.\r\r") + reason;
     }
 
     // The number box that follows a failure: the system's error number, 0 for any other error.
@@ -162,9 +191,7 @@ class SaveFaultsTest : public QObject
             boxes.append({QStringLiteral("Chyba"), WriteFailure(failing)});
         } else {
             boxes.append({QStringLiteral("Chyba"), WriteFailure(failing)});
-            // An INI write that fails with an exception of its own has no system number.
-            if (error != FaultyFileSystem::kThrowBadAlloc)
-                boxes.append(NumberBox(error));
+            boxes.append(NumberBox(error));
         }
         return boxes;
     }
@@ -175,11 +202,12 @@ class SaveFaultsTest : public QObject
     std::map<std::string, std::string> ExpectedFiles(const Run& clean, std::size_t at,
                                                      const std::string& failing) const
     {
+        // at 0: nothing was written.
         std::map<std::string, std::string> expected = {
             {ProgramIni(), oldProgramIni},
             {DatabaseIni(), kDatabaseIni},
             {PasswordFile(), PasswordFileFormat::Encode(kKey, "old-secret")}};
-        for (const FileJournal::Commit& commit : clean.commits) {
+        for (const OperationLog::Commit& commit : clean.commits) {
             const bool before = commit.operation + 1 < at;
             if (before || (failing == PasswordFile() && commit.path != PasswordFile()))
                 expected[commit.path] = commit.content;
@@ -235,13 +263,28 @@ private slots:
                                     {QStringLiteral("Informace"), kSuccess}}));
         QVERIFY(WaitForFile(cleanRecord));
         const std::size_t operations = clean.operations.size();
-        qInfo("%zu file operations in a save", operations);
+        const auto checks = static_cast<std::size_t>(checkOperations);
+        qInfo("%zu file operations in a save, %zu of them checks", operations, 2 * checks);
         QCOMPARE(static_cast<std::size_t>(clean.counted), operations);
 
         for (std::size_t at = 1;; ++at) {
             const fs::path record = records.Path() / std::to_string(++runs);
             const Run run = Save(static_cast<int>(at), error, linked, record);
             const QByteArray where = "operation " + QByteArray::number(static_cast<qulonglong>(at));
+            if (at <= 2 * checks) {
+                // A check failed: nothing written, the dialog still open, no companion.
+                const OperationLog::Operation& failing = clean.operations.at(at - 1);
+                Seen expected{{QStringLiteral("Chyba"), Refusal(failing, error)}};
+                if (at > checks)
+                    expected.prepend({QStringLiteral("Varování"), kConfirmation});
+                QVERIFY2(run.boxes == expected, where.constData());
+                QVERIFY2(!run.closed, where.constData());
+                CheckFilesAndFolders(ExpectedFiles(clean, 0, {}), linked);
+                QVERIFY2(!fs::exists(record), where.constData());
+                if (QTest::currentTestFailed())
+                    QFAIL(where.constData());
+                continue;
+            }
             QVERIFY2(WaitForFile(record),
                      ("the companion was not started after " + where).constData());
             if (static_cast<std::size_t>(run.counted) < at) {
@@ -251,7 +294,7 @@ private slots:
                 CheckFilesAndFolders(ExpectedFiles(clean, at, {}), linked);
                 break;
             }
-            const std::string& failing = clean.operations.at(at - 1);
+            const std::string& failing = clean.operations.at(at - 1).path;
             const QByteArray context = where + " failing on " + QByteArray::fromStdString(failing);
             QVERIFY2(run.boxes == ExpectedBoxes(failing, error), context.constData());
             CheckFilesAndFolders(ExpectedFiles(clean, at, failing), linked);

@@ -1,11 +1,14 @@
 // A save killed at a random moment (SIGKILL, as a crash or a power cut would stop it) must leave
-// every file readable, each value either the old or the new one. The save runs in a child
-// process of this test: dbsetup has no way to save without a user, so the child builds the form,
-// fills it, clicks OK and has its boxes answered, with the real file system underneath.
+// every file, once the next start has undone what was cut short, either old or new byte for
+// byte: whether it is replaced by a rename or, with a second name, written in place. The save
+// runs in a child process of this test: dbsetup has no way to save without a user, so the child
+// builds the form, fills it, clicks OK and has its boxes answered, with the real file system
+// underneath.
 
 #include "Cp1250.h"
 #include "FormFont.h"
 #include "IniFile.h"
+#include "WriteJournal.h"
 #include "ModalDriver.h"
 #include "PasswordFileFormat.h"
 #include "ProgramIniFixture.h"
@@ -19,7 +22,11 @@
 #include <QTest>
 #include <chrono>
 #include <csignal>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <random>
@@ -49,7 +56,7 @@ std::string DatabaseIni()
     std::string content = "[Databáze]\r\nHost="_cp1250 + kOld.host + "\r\nUser=" + kOld.user +
                           "\r\nDatabase=" + kOld.database + "\r\nMaxSegmentSQL=" + kOld.maxSegment +
                           "\r\nMinZip=" + kOld.minZip + "\r\n";
-    for (int section = 0; section < 2000; ++section)
+    for (int section = 0; section < 20000; ++section)
         content += "\r\n[Modul " + std::to_string(section) + "]\r\nCesta=C:\\Data\\" +
                    std::to_string(section) + "\r\n";
     return content;
@@ -70,24 +77,23 @@ public:
         return platform::SystemFiles().Probe(path);
     }
 
-    std::optional<platform::Failure> OpenInput(const std::string& path,
-                                               std::unique_ptr<platform::InputFile>& file) override
+    platform::Result<std::unique_ptr<platform::InputFile>>
+    OpenInput(const std::string& path) override
     {
         Started();
-        return platform::SystemFiles().OpenInput(path, file);
+        return platform::SystemFiles().OpenInput(path);
     }
 
-    std::optional<platform::Failure>
-    OpenReplacement(const std::string& path,
-                    std::unique_ptr<platform::ReplacementFile>& file) override
+    platform::Result<std::unique_ptr<platform::ReplacementFile>>
+    OpenReplacement(const std::string& path) override
     {
         Started();
-        std::unique_ptr<platform::ReplacementFile> inner;
-        if (std::optional<platform::Failure> failure =
-                platform::SystemFiles().OpenReplacement(path, inner))
-            return failure;
-        file = std::make_unique<TimedReplacement>(*this, std::move(inner));
-        return std::nullopt;
+        platform::Result<std::unique_ptr<platform::ReplacementFile>> inner =
+            platform::SystemFiles().OpenReplacement(path);
+        if (!inner)
+            return inner;
+        return std::unique_ptr<platform::ReplacementFile>(
+            std::make_unique<TimedReplacement>(*this, std::move(*inner)));
     }
 
 private:
@@ -98,15 +104,15 @@ private:
             : owner_(owner), inner_(std::move(inner))
         {
         }
-        std::optional<platform::Failure> Write(std::span<const std::byte> data) override
+        platform::Result<> Write(std::span<const std::byte> data) override
         {
             return inner_->Write(data);
         }
-        std::optional<platform::Failure> Commit() override
+        platform::Result<> Commit() override
         {
-            const std::optional<platform::Failure> failure = inner_->Commit();
+            platform::Result<> committed = inner_->Commit();
             owner_.lastCommit_ = Clock::now();
-            return failure;
+            return committed;
         }
 
     private:
@@ -164,42 +170,85 @@ private:
     ::_exit(answered ? 0 : 1);
 }
 
-class SaveKillTest : public ::testing::Test
+class SaveKillTest : public ::testing::TestWithParam<bool>
 {
 protected:
     ProgramIniFixture files;
 
-    // What a killed save left behind: in the data folder anything but its two files, in the
+    bool InPlace() const { return GetParam(); }
+    std::vector<fs::path> SettingsFiles() const
+    {
+        return {files.ProgramIniPath(), files.Folder().Path() / "DB.ini",
+                files.Folder().Path() / "DB.dat"};
+    }
+    static fs::path SecondName(const fs::path& file) { return file.string() + ".link"; }
+
+    // What a killed save left behind: in the data folder anything but its files, in the
     // program's folder (the test's build folder) anything named after the program INI file but
-    // that file itself.
+    // that file itself (and its second name), and any journal.
     std::vector<fs::path> Leftovers() const
     {
         const fs::path programIni = files.ProgramIniPath();
+        std::vector<fs::path> expected = SettingsFiles();
+        for (const fs::path& file : SettingsFiles())
+            expected.push_back(SecondName(file));
         std::vector<fs::path> leftovers;
+        const auto unexpected = [&](const fs::path& path) {
+            return std::find(expected.begin(), expected.end(), path) == expected.end();
+        };
         for (const auto& entry : fs::directory_iterator(files.Folder().Path()))
-            if (entry.path().filename() != "DB.ini" && entry.path().filename() != "DB.dat")
+            if (unexpected(entry.path()))
                 leftovers.push_back(entry.path());
         for (const auto& entry : fs::directory_iterator(programIni.parent_path()))
             if (entry.path().filename().string().find(programIni.filename().string()) !=
                     std::string::npos &&
-                entry.path() != programIni)
+                unexpected(entry.path()))
+                leftovers.push_back(entry.path());
+        std::error_code none;
+        for (const auto& entry : fs::recursive_directory_iterator(JournalFolder(), none))
+            if (entry.is_regular_file())
                 leftovers.push_back(entry.path());
         return leftovers;
+    }
+
+    static fs::path JournalFolder()
+    {
+        return fs::path(std::getenv("XDG_STATE_HOME")) / "dbsetup" / "journal";
     }
 
     void RemoveLeftovers() const
     {
         for (const fs::path& leftover : Leftovers())
             fs::remove(leftover);
+        for (const fs::path& file : SettingsFiles())
+            fs::remove(SecondName(file));
     }
 
     void TearDown() override { RemoveLeftovers(); }
 
+    // With a second name for each file, every write goes in place.
     void PrepareFiles()
     {
+        RemoveLeftovers();
         files.WriteProgramIni("Bin=1\r\n");
         files.Folder().Write("DB.ini", DatabaseIni());
         files.Folder().Write("DB.dat", PasswordFileFormat::Encode(kKey, kOld.password));
+        if (InPlace())
+            for (const fs::path& file : SettingsFiles())
+                fs::create_hard_link(file, SecondName(file));
+    }
+
+    using Contents = std::vector<std::string>;
+
+    Contents Read() const
+    {
+        Contents contents;
+        for (const fs::path& file : SettingsFiles()) {
+            std::ifstream in(file, std::ios::binary);
+            contents.emplace_back(std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>());
+        }
+        return contents;
     }
 
     struct Child
@@ -240,88 +289,64 @@ protected:
         ::close(child.pipe);
         return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
     }
-
-    // Each value is the old or the new one; true when it is the new one.
-    static bool OldOrNew(const std::string& value, const std::string& oldValue,
-                         const std::string& newValue, const char* what)
-    {
-        EXPECT_TRUE(value == oldValue || value == newValue) << what << ": " << value;
-        return value == newValue;
-    }
-
-    // Checks every file; returns how many of the values are new.
-    int CheckFiles()
-    {
-        using namespace SettingsKeys;
-        const IniFile programIni(files.ProgramIniPath());
-        int fresh = 0;
-        fresh += OldOrNew(programIni.ReadText(kIniSection, kSekce, ""), "", kDefaultSectionName,
-                          "Sekce");
-        fresh += OldOrNew(programIni.ReadText(kIniSection, kComputerNameInSection, ""), "", "0",
-                          "computer name switch");
-        EXPECT_EQ(programIni.ReadText(kIniSection, kBin, ""), "1");
-        EXPECT_EQ(programIni.ReadText(kIniSection, kAdresa, ""), files.Folder().File("DB.ini"));
-
-        const IniFile database(files.Folder().File("DB.ini"));
-        const std::string section = kDefaultSectionName;
-        fresh += OldOrNew(database.ReadText(section, kHost, ""), kOld.host, kNew.host, "Host");
-        fresh += OldOrNew(database.ReadText(section, kUser, ""), kOld.user, kNew.user, "User");
-        fresh += OldOrNew(database.ReadText(section, kDatabase, ""), kOld.database, kNew.database,
-                          "Database");
-        fresh += OldOrNew(database.ReadText(section, kMaxSegmentSQL, ""), kOld.maxSegment,
-                          kNew.maxSegment, "MaxSegmentSQL");
-        fresh +=
-            OldOrNew(database.ReadText(section, kMinZip, ""), kOld.minZip, kNew.minZip, "MinZip");
-        EXPECT_EQ(database.ReadText("Modul 1999", "Cesta", ""), "C:\\Data\\1999");
-
-        const PasswordFileFormat::ReadResult password =
-            PasswordFileFormat::Read(files.Folder().File("DB.dat"));
-        EXPECT_FALSE(password.failure.has_value());
-        EXPECT_EQ(password.key, kKey);
-        fresh += OldOrNew(password.password, kOld.password, kNew.password, "password");
-        return fresh;
-    }
 };
 
-TEST_F(SaveKillTest, EveryFileStaysWholeWhenASaveIsKilled)
+TEST_P(SaveKillTest, EveryFileIsOldOrNewAfterTheNextStart)
 {
-    constexpr int kValues = 8;
-    // One save to the end, to learn how long the writes take.
     PrepareFiles();
+    const Contents old = Read();
+    // One save to the end, for the new contents and for how long the writes take.
     std::string output;
     ASSERT_EQ(Finish(StartSave(), &output), 0) << "the save without a kill failed";
-    ASSERT_EQ(CheckFiles(), kValues);
+    const Contents fresh = Read();
+    for (std::size_t file = 0; file < fresh.size(); ++file)
+        ASSERT_NE(fresh[file], old[file]) << SettingsFiles()[file];
     const auto writingTime = std::chrono::microseconds(std::stoll(output));
 
     std::mt19937 random(std::random_device{}());
     // Slightly past the end of the writes, so that some kills find the save done.
     std::uniform_int_distribution<long long> delay(0, writingTime.count() * 11 / 10);
     int midSave = 0;
-    int leavingStrays = 0;
+    int putBack = 0;
     for (int kill = 0; kill < kKills; ++kill) {
-        const std::vector<fs::path> before = Leftovers();
         PrepareFiles();
         const Child child = StartSave();
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         ::kill(child.pid, SIGKILL);
         Finish(child);
-        const int fresh = CheckFiles();
-        midSave += fresh > 0 && fresh < kValues;
+        // The next start undoes a write in place that was cut short, before reading anything.
+        putBack += !platform::RecoverInterruptedWrites().empty();
+        const Contents after = Read();
+        int changed = 0;
+        for (std::size_t file = 0; file < after.size(); ++file) {
+            EXPECT_TRUE(after[file] == old[file] || after[file] == fresh[file])
+                << SettingsFiles()[file] << " after kill " << kill;
+            changed += after[file] == fresh[file];
+        }
+        midSave += changed > 0 && changed < static_cast<int>(after.size());
         // The new content has no name until it takes the file's place; only a kill between
-        // naming it and renaming it, a moment's work, can leave it behind.
-        leavingStrays += Leftovers().size() > before.size();
+        // naming it and renaming it, a moment's work, can leave it behind, and the next save of
+        // that file removes it.
+        if (InPlace()) {
+            EXPECT_EQ(Leftovers(), std::vector<fs::path>{}) << "after kill " << kill;
+        }
         if (HasFailure())
             FAIL() << "after kill " << kill;
     }
-    std::printf("writes took %lld us; %d of %d kills came in the middle of the save; %d left "
-                "a temporary file behind\n",
-                static_cast<long long>(writingTime.count()), midSave, kKills, leavingStrays);
+    std::printf("%s: writes took %lld us; %d of %d kills came between two files' writes; %d "
+                "starts put a file back\n",
+                InPlace() ? "in place" : "by rename", static_cast<long long>(writingTime.count()),
+                midSave, kKills, putBack);
 
     // Whatever the killed saves left is gone after the next save that goes through.
-    PrepareFiles();
     ASSERT_EQ(Finish(StartSave()), 0) << "the save after the kills failed";
-    EXPECT_EQ(CheckFiles(), kValues);
+    EXPECT_EQ(Read(), fresh);
     EXPECT_EQ(Leftovers(), std::vector<fs::path>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(WriteKinds, SaveKillTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "InPlace" : "ByRename";
+                         });
 
 } // namespace

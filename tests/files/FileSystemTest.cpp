@@ -21,9 +21,10 @@ std::span<const std::byte> Bytes(std::string_view text)
 
 std::unique_ptr<platform::ReplacementFile> OpenReplacement(const std::string& path)
 {
-    std::unique_ptr<platform::ReplacementFile> file;
-    EXPECT_EQ(platform::SystemFiles().OpenReplacement(path, file), std::nullopt);
-    return file;
+    platform::Result<std::unique_ptr<platform::ReplacementFile>> file =
+        platform::SystemFiles().OpenReplacement(path);
+    EXPECT_EQ(FailureOf(file), std::nullopt);
+    return file ? std::move(*file) : nullptr;
 }
 
 TEST(ReplacementFile, OldFileStaysUntilCommit)
@@ -32,10 +33,10 @@ TEST(ReplacementFile, OldFileStaysUntilCommit)
     folder.Write("DB.ini", "old");
     auto file = OpenReplacement(folder.File("DB.ini"));
     ASSERT_TRUE(file);
-    ASSERT_EQ(file->Write(Bytes("new content")), std::nullopt);
+    ASSERT_TRUE(file->Write(Bytes("new content")));
     EXPECT_EQ(folder.Read("DB.ini"), "old");
 
-    ASSERT_EQ(file->Commit(), std::nullopt);
+    ASSERT_TRUE(file->Commit());
     EXPECT_EQ(folder.Read("DB.ini"), "new content");
     file.reset();
     EXPECT_EQ(FolderEntries(folder), Names{"DB.ini"});
@@ -50,7 +51,7 @@ TEST(ReplacementFile, DroppedWithoutCommitLeavesNothingBehind)
             folder.Write("DB.ini", "old");
         auto file = OpenReplacement(folder.File("DB.ini"));
         ASSERT_TRUE(file);
-        ASSERT_EQ(file->Write(Bytes("new")), std::nullopt);
+        ASSERT_TRUE(file->Write(Bytes("new")));
         file.reset();
 
         EXPECT_EQ(FolderEntries(folder), existing ? Names{"DB.ini"} : Names{});
@@ -92,10 +93,8 @@ TEST(ReplacementFile, RefusedTargetsStayAsTheyWere)
         c.prepare(folder);
         const Names before = FolderEntries(folder);
 
-        std::unique_ptr<platform::ReplacementFile> file;
-        EXPECT_EQ(platform::SystemFiles().OpenReplacement(folder.File(c.target), file),
+        EXPECT_EQ(FailureOf(platform::SystemFiles().OpenReplacement(folder.File(c.target))),
                   SystemFailure(c.error));
-        EXPECT_FALSE(file);
         EXPECT_EQ(FolderEntries(folder), before);
     }
 }
@@ -110,30 +109,17 @@ TEST(InputFile, FilesLargerThanTheLimitAreRefusedUnread)
     std::filesystem::resize_file(folder.Path() / "limit.ini", platform::kMaxSettingsFileSize);
     std::filesystem::resize_file(folder.Path() / "larger.ini", platform::kMaxSettingsFileSize + 1);
 
-    std::unique_ptr<platform::InputFile> file;
     const std::optional<Failure> refusal =
-        platform::SystemFiles().OpenInput(folder.File("larger.ini"), file);
+        FailureOf(platform::SystemFiles().OpenInput(folder.File("larger.ini")));
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->Why(), Failure::Reason::TooLarge);
     EXPECT_TRUE(refusal->RefusedReading());
-    EXPECT_FALSE(file);
-    EXPECT_EQ(platform::ReadingRefusal(folder.File("larger.ini")), refusal);
+    EXPECT_EQ(FailureOf(platform::ReadWholeFile(folder.File("larger.ini"))), refusal);
 
-    std::string content;
-    EXPECT_EQ(platform::ReadWholeFile(folder.File("larger.ini"), content), refusal);
-    EXPECT_EQ(platform::ReadWholeFile(folder.File("limit.ini"), content), std::nullopt);
-    EXPECT_EQ(content.size(), platform::kMaxSettingsFileSize);
-    EXPECT_EQ(platform::ReadingRefusal(folder.File("limit.ini")), std::nullopt);
-}
-
-// Only what is there and refused counts: no file and a folder are for the caller to judge.
-TEST(InputFile, ReadingRefusalNamesNothingThatIsNotThere)
-{
-    TempFolder folder;
-    std::filesystem::create_directory(folder.Path() / "folder.ini");
-    EXPECT_EQ(platform::ReadingRefusal(folder.File("missing.ini")), std::nullopt);
-    EXPECT_EQ(platform::ReadingRefusal(folder.File("missing/DB.ini")), std::nullopt);
-    EXPECT_EQ(platform::ReadingRefusal(folder.File("folder.ini")), std::nullopt);
+    const platform::Result<std::string> content =
+        platform::ReadWholeFile(folder.File("limit.ini"));
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->size(), platform::kMaxSettingsFileSize);
 }
 
 TEST(FileSystem, ProbeTellsFilesFromFolders)
@@ -157,21 +143,19 @@ TEST(WholeFile, ReplaceThenReadKeepsEveryByte)
     const std::string path = folder.File("DB.ini");
 
     for (const std::string& content : {all, std::string()}) {
-        ASSERT_EQ(platform::WriteWholeFile(path, content), std::nullopt);
-        std::string read = "stale";
-        ASSERT_EQ(platform::ReadWholeFile(path, read), std::nullopt);
-        EXPECT_EQ(read, content);
+        ASSERT_TRUE(platform::WriteWholeFile(path, content));
+        const platform::Result<std::string> read = platform::ReadWholeFile(path);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, content);
     }
     EXPECT_EQ(FolderEntries(folder), Names{"DB.ini"});
 }
 
-TEST(WholeFile, MissingFileGivesItsErrorAndNoContent)
+TEST(WholeFile, MissingFileGivesItsError)
 {
     TempFolder folder;
-    std::string content = "stale";
-    EXPECT_EQ(platform::ReadWholeFile(folder.File("missing.ini"), content),
+    EXPECT_EQ(FailureOf(platform::ReadWholeFile(folder.File("missing.ini"))),
               SystemFailure(kFileNotFound));
-    EXPECT_EQ(content, "");
 }
 
 // Opening, writing and committing: a failure at any of them leaves the old file whole.
@@ -186,7 +170,7 @@ TEST(WholeFile, GoesThroughTheCurrentFileSystem)
         SCOPED_TRACE(at);
         FaultyFileSystem faulty(at, kInjected);
         platform::ScopedFileSystem scope(faulty);
-        EXPECT_EQ(platform::WriteWholeFile(path, "new"), SystemFailure(kInjected));
+        EXPECT_EQ(FailureOf(platform::WriteWholeFile(path, "new")), SystemFailure(kInjected));
         EXPECT_EQ(folder.Read("DB.ini"), "old");
         EXPECT_EQ(FolderEntries(folder), Names{"DB.ini"});
     }
@@ -194,37 +178,36 @@ TEST(WholeFile, GoesThroughTheCurrentFileSystem)
         SCOPED_TRACE(at);
         FaultyFileSystem faulty(at, kInjected);
         platform::ScopedFileSystem scope(faulty);
-        std::string content;
-        EXPECT_EQ(platform::ReadWholeFile(path, content), SystemFailure(kInjected));
-        EXPECT_EQ(content, "");
+        EXPECT_EQ(FailureOf(platform::ReadWholeFile(path)), SystemFailure(kInjected));
     }
     // The system's file system is back once the scope has ended.
-    EXPECT_EQ(platform::WriteWholeFile(path, "new"), std::nullopt);
+    EXPECT_TRUE(platform::WriteWholeFile(path, "new"));
     EXPECT_EQ(folder.Read("DB.ini"), "new");
 }
 
-// One lock on a file at a time, whoever takes it: another process or another opening in this
-// one. The locked file stays readable.
-TEST(FileLock, OneHolderAtATime)
+// The locks of a save: one holder at a time, whoever takes them (another process or another save
+// of this one), however many of the files share a folder. The files stay readable.
+TEST(SaveLocks, OneHolderAtATime)
 {
     TempFolder folder;
-    folder.Write("program", "code");
-    const std::string path = folder.File("program");
-    std::unique_ptr<platform::FileLock> first;
-    std::unique_ptr<platform::FileLock> second;
-    ASSERT_EQ(platform::TryLockFile(path, first), std::nullopt);
+    folder.Write("DB.ini", "content");
+    std::filesystem::create_directory(folder.Path() / "other");
+    const std::vector<std::string> files = {folder.File("DB.ini"), folder.File("DB.dat"),
+                                            folder.File("other/dbsetup.ini")};
+    platform::Result<std::unique_ptr<platform::SaveLocks>> first =
+        platform::TryLockForSaving(files);
     ASSERT_TRUE(first);
 
-    const std::optional<Failure> busy = platform::TryLockFile(path, second);
-    ASSERT_TRUE(busy);
-    EXPECT_EQ(busy->Why(), Failure::Reason::Busy);
-    EXPECT_FALSE(second);
-    EXPECT_EQ(folder.Read("program"), "code");
+    for (const std::vector<std::string>& second :
+         {files, std::vector<std::string>{folder.File("other/dbsetup.ini")}}) {
+        const std::optional<Failure> busy = FailureOf(platform::TryLockForSaving(second));
+        ASSERT_TRUE(busy);
+        EXPECT_EQ(busy->Why(), Failure::Reason::Busy);
+    }
+    EXPECT_EQ(folder.Read("DB.ini"), "content");
 
-    first.reset();
-    EXPECT_EQ(platform::TryLockFile(path, second), std::nullopt);
-    EXPECT_TRUE(second);
-    EXPECT_EQ(platform::TryLockFile(folder.File("missing"), first), SystemFailure(kFileNotFound));
+    first = Failure::Unexpected(); // released
+    EXPECT_TRUE(platform::TryLockForSaving(files));
 }
 
 } // namespace

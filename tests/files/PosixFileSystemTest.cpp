@@ -3,13 +3,27 @@
 #include "FileTestSupport.h"
 #include "TempFolder.h"
 
+#include "FileLock.h"
+#include "HeldSignals.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <map>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -29,35 +43,138 @@ struct stat StatOf(const fs::path& path)
 
 // Runs action in a child process as the unprivileged user nobody, as an ordinary user meets
 // dbsetup's files. Gives the number of the failure action returned, 0 for none.
-int AsNobody(const std::function<std::optional<Failure>()>& action)
+int AsNobody(const std::function<platform::Result<>()>& action)
 {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
             ::_exit(255);
-        const std::optional<Failure> failure = action();
-        ::_exit(failure ? failure->Number() : 0);
+        const platform::Result<> done = action();
+        ::_exit(done ? 0 : done.error().Number());
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 256;
 }
 
-TEST(PosixReplacement, KeepsModeAndOwner)
+// What a file is, beyond its content: who owns it, who may read and change it, and what the file
+// system knows of it.
+struct WhatItIs
+{
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    std::map<std::string, std::string> attributes; // the access control list among them
+    int flags;
+    friend bool operator==(const WhatItIs&, const WhatItIs&) = default;
+};
+
+void PrintTo(const WhatItIs& it, std::ostream* out)
+{
+    *out << it.owner << ":" << it.group << " mode " << std::oct << it.mode << std::dec
+         << " flags " << std::hex << it.flags << std::dec;
+    for (const auto& [name, value] : it.attributes)
+        *out << " " << name << "(" << value.size() << " bytes)";
+}
+
+WhatItIs WhatIs(const fs::path& path)
+{
+    const struct stat info = StatOf(path);
+    WhatItIs it{info.st_uid, info.st_gid, info.st_mode & 07777, {}, 0};
+    char names[4096];
+    const ssize_t length = ::llistxattr(path.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+        char value[4096];
+        const ssize_t size = ::lgetxattr(path.c_str(), names + at, value, sizeof value);
+        it.attributes[names + at] = std::string(value, static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+    }
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ::ioctl(descriptor, FS_IOC_GETFLAGS, &it.flags);
+    ::close(descriptor);
+    return it;
+}
+
+// A POSIX access control list as the file system stores it: a version, then entries of a tag,
+// permissions and an id.
+std::string AccessControlList(std::initializer_list<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> entries)
+{
+    std::string bytes;
+    const auto append = [&bytes](std::uint32_t value, int width) {
+        for (int i = 0; i < width; ++i)
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    append(2, 4);
+    for (const auto& [tag, permissions, id] : entries) {
+        append(tag, 2);
+        append(permissions, 2);
+        append(id, 4);
+    }
+    return bytes;
+}
+
+constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+constexpr gid_t kAdm = 4;
+// user::rw- user:nobody:rw- group::r-- group:adm:r-- mask::rw- other::---
+const std::string kAcl = AccessControlList(
+    {{0x01, 6, kNoId}, {0x02, 6, kNobody}, {0x04, 4, kNoId}, {0x08, 4, kAdm}, {0x10, 6, kNoId},
+     {0x20, 0, kNoId}});
+
+// A save as root replaces the file by a new one that is what the old one was, in every way the
+// system lets a file be: no one may read or change it who could not before, and no one who could
+// loses it.
+TEST(PosixReplacement, KeepsWhatTheFileIs)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "giving a file to another owner needs root";
-    TempFolder folder;
-    folder.Write("DB.dat", "old");
-    const fs::path target = folder.Path() / "DB.dat";
-    ASSERT_EQ(::chown(target.c_str(), 1234, 5678), 0);
-    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    struct Row
+    {
+        const char* name;
+        std::function<void(const fs::path& file, const fs::path& folder)> prepare;
+    };
+    const auto set = [](const fs::path& path, const char* name, const std::string& value) {
+        ASSERT_EQ(::setxattr(path.c_str(), name, value.data(), value.size(), 0), 0) << name;
+    };
+    const auto flags = [](const fs::path& path, int wanted) {
+        const int descriptor = ::open(path.c_str(), O_RDONLY);
+        ASSERT_EQ(::ioctl(descriptor, FS_IOC_SETFLAGS, &wanted), 0);
+        ::close(descriptor);
+    };
+    const Row rows[] = {
+        {"owner, group and mode",
+         [](const fs::path& file, const fs::path&) {
+             ASSERT_EQ(::chown(file.c_str(), 1234, 5678), 0);
+             ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+         }},
+        {"access control list",
+         [&](const fs::path& file, const fs::path&) {
+             set(file, "system.posix_acl_access", kAcl);
+         }},
+        {"extended attribute",
+         [&](const fs::path& file, const fs::path&) { set(file, "user.checked", "2026-12-16"); }},
+        {"inode flags (no dump, no access time)",
+         [&](const fs::path& file, const fs::path&) {
+             flags(file, FS_NODUMP_FL | FS_NOATIME_FL);
+         }},
+        {"a folder whose default list the file does not have",
+         [&](const fs::path&, const fs::path& folder) {
+             set(folder, "system.posix_acl_default", kAcl);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        folder.Write("DB.dat", "old");
+        const fs::path target = folder.Path() / "DB.dat";
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        row.prepare(target, folder.Path());
+        const WhatItIs before = WhatIs(target);
+        const ino_t inode = StatOf(target).st_ino;
 
-    ASSERT_EQ(platform::WriteWholeFile(target.string(), "new"), std::nullopt);
-    const struct stat info = StatOf(target);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(info.st_uid, 1234u);
-    EXPECT_EQ(info.st_gid, 5678u);
+        ASSERT_TRUE(platform::WriteWholeFile(target.string(), "new"));
+        EXPECT_EQ(folder.Read("DB.dat"), "new");
+        EXPECT_EQ(WhatIs(target), before);
+        EXPECT_NE(StatOf(target).st_ino, inode) << "replaced, not written in place";
+    }
 }
 
 // A replacement by rename would change what the file is: its folder, its other names, its owner.
@@ -73,13 +190,16 @@ TEST(PosixReplacement, KeepsWhatTheFileIsForAnOrdinaryUser)
         mode_t folderMode;
         uid_t fileOwner;
         bool secondLink;
+        bool securityAttribute;
         bool renamed; // by rename (a new inode) rather than in place
     };
     const Row rows[] = {
-        {"folder the user may not write", 0755, 0, false, false},
-        {"file of root that others may write", 0777, 0, false, false},
-        {"file with a second hard link", 0777, kNobody, true, false},
-        {"the user's own file in the user's folder", 0777, kNobody, false, true},
+        {"folder the user may not write", 0755, 0, false, false, false},
+        {"file of root that others may write", 0777, 0, false, false, false},
+        {"file with a second hard link", 0777, kNobody, true, false, false},
+        {"the user's own file in the user's folder", 0777, kNobody, false, false, true},
+        // Only root may set such an attribute, so the user's replacement could not carry it.
+        {"the user's own file with an attribute of root's", 0777, kNobody, false, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -90,6 +210,10 @@ TEST(PosixReplacement, KeepsWhatTheFileIsForAnOrdinaryUser)
         ASSERT_EQ(::chown(target.c_str(), row.fileOwner, row.fileOwner), 0);
         if (row.secondLink)
             fs::create_hard_link(target, folder.Path() / "link.ini");
+        if (row.securityAttribute) {
+            ASSERT_EQ(::setxattr(target.c_str(), "security.dbsetup-test", "1", 1, 0), 0);
+        }
+        const WhatItIs what = WhatIs(target);
         ASSERT_EQ(::chmod(folder.Path().c_str(), row.folderMode), 0);
         const Names before = FolderEntries(folder);
         const ino_t inode = StatOf(target).st_ino;
@@ -99,10 +223,8 @@ TEST(PosixReplacement, KeepsWhatTheFileIsForAnOrdinaryUser)
         if (row.secondLink) {
             EXPECT_EQ(folder.Read("link.ini"), "new");
         }
-        const struct stat after = StatOf(target);
-        EXPECT_EQ(after.st_uid, row.fileOwner);
-        EXPECT_EQ(after.st_mode & 07777, 0666u);
-        EXPECT_EQ(after.st_ino != inode, row.renamed);
+        EXPECT_EQ(WhatIs(target), what);
+        EXPECT_EQ(StatOf(target).st_ino != inode, row.renamed);
         EXPECT_EQ(FolderEntries(folder), before);
     }
 }
@@ -122,9 +244,9 @@ TEST(PosixReplacement, NewFileTakesTheUmask)
 {
     TempFolder folder;
     const mode_t previous = ::umask(027);
-    const auto failure = platform::WriteWholeFile(folder.File("DB.dat"), "new");
+    const platform::Result<> written = platform::WriteWholeFile(folder.File("DB.dat"), "new");
     ::umask(previous);
-    ASSERT_EQ(failure, std::nullopt);
+    ASSERT_TRUE(written);
     EXPECT_EQ(StatOf(folder.Path() / "DB.dat").st_mode & 07777, 0640u);
 }
 
@@ -139,8 +261,8 @@ TEST(PosixReplacement, WritesThroughSymbolicLinks)
     fs::create_symlink("../data/real.dat", folder.Path() / "links" / "DB.dat");
     fs::create_symlink("../data/later.dat", folder.Path() / "links" / "dangling.dat");
 
-    ASSERT_EQ(platform::WriteWholeFile(folder.File("links/DB.dat"), "new"), std::nullopt);
-    ASSERT_EQ(platform::WriteWholeFile(folder.File("links/dangling.dat"), "made"), std::nullopt);
+    ASSERT_TRUE(platform::WriteWholeFile(folder.File("links/DB.dat"), "new"));
+    ASSERT_TRUE(platform::WriteWholeFile(folder.File("links/dangling.dat"), "made"));
 
     EXPECT_TRUE(fs::is_symlink(folder.Path() / "links" / "DB.dat"));
     EXPECT_TRUE(fs::is_symlink(folder.Path() / "links" / "dangling.dat"));
@@ -165,14 +287,11 @@ TEST(PosixFileSystem, RefusesWhatIsNotARegularFile)
                                     std::string("/dev/urandom"), folder.File("zero.ini")}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(platform::SystemFiles().Probe(path), platform::PathKind::Other);
-        const std::optional<Failure> refusal = platform::ReadingRefusal(path);
+        const std::optional<Failure> refusal = FailureOf(platform::ReadWholeFile(path));
         ASSERT_TRUE(refusal);
         EXPECT_EQ(refusal->Why(), Failure::Reason::NotARegularFile);
-        std::string content = "stale";
-        EXPECT_EQ(platform::ReadWholeFile(path, content), refusal);
-        EXPECT_EQ(content, "");
     }
-    EXPECT_EQ(platform::WriteWholeFile(pipe.string(), "new"), SystemFailure(EINVAL));
+    EXPECT_EQ(FailureOf(platform::WriteWholeFile(pipe.string(), "new")), SystemFailure(EINVAL));
     EXPECT_TRUE(S_ISFIFO(StatOf(pipe).st_mode));
     ::close(writer);
     EXPECT_EQ(FolderEntries(folder), (Names{"pipe.dat", "zero.ini"}));
@@ -187,12 +306,12 @@ TEST(PosixReplacement, TheNewContentHasNoNameUntilItIsInPlace)
         TempFolder folder;
         if (existing)
             folder.Write("DB.ini", "old");
-        std::unique_ptr<platform::ReplacementFile> file;
-        ASSERT_EQ(platform::SystemFiles().OpenReplacement(folder.File("DB.ini"), file),
-                  std::nullopt);
-        ASSERT_EQ(file->Write(std::as_bytes(std::span("new", 3))), std::nullopt);
+        platform::Result<std::unique_ptr<platform::ReplacementFile>> file =
+            platform::SystemFiles().OpenReplacement(folder.File("DB.ini"));
+        ASSERT_TRUE(file);
+        ASSERT_TRUE((*file)->Write(std::as_bytes(std::span("new", 3))));
         EXPECT_EQ(FolderEntries(folder), existing ? Names{"DB.ini"} : Names{});
-        ASSERT_EQ(file->Commit(), std::nullopt);
+        ASSERT_TRUE((*file)->Commit());
         EXPECT_EQ(FolderEntries(folder), Names{"DB.ini"});
     }
 }
@@ -201,14 +320,15 @@ TEST(PosixReplacement, FailedCommitRemovesTheTemporaryFile)
 {
     TempFolder folder;
     folder.Write("DB.ini", "old");
-    std::unique_ptr<platform::ReplacementFile> file;
-    ASSERT_EQ(platform::SystemFiles().OpenReplacement(folder.File("DB.ini"), file), std::nullopt);
-    ASSERT_EQ(file->Write(std::as_bytes(std::span("new", 3))), std::nullopt);
+    platform::Result<std::unique_ptr<platform::ReplacementFile>> file =
+        platform::SystemFiles().OpenReplacement(folder.File("DB.ini"));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE((*file)->Write(std::as_bytes(std::span("new", 3))));
     // A folder now stands where the file was: the rename cannot go through.
     fs::remove(folder.Path() / "DB.ini");
     fs::create_directory(folder.Path() / "DB.ini");
 
-    EXPECT_EQ(file->Commit(), SystemFailure(EISDIR));
+    EXPECT_EQ(FailureOf((*file)->Commit()), SystemFailure(EISDIR));
     EXPECT_EQ(FolderEntries(folder), Names{"DB.ini"});
     EXPECT_TRUE(fs::is_directory(folder.Path() / "DB.ini"));
 }
@@ -231,7 +351,7 @@ TEST(PosixReplacement, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse)
         ASSERT_EQ(::chown((folder.Path() / ".DB.ini.dbsetup-other1").c_str(), 1234, 1234), 0);
     }
 
-    ASSERT_EQ(platform::WriteWholeFile(folder.File("DB.ini"), "new"), std::nullopt);
+    ASSERT_TRUE(platform::WriteWholeFile(folder.File("DB.ini"), "new"));
     Names expected = {".DB.dat.dbsetup-a1B2c3",
                       ".DB.ini.dbsetup-1234567",
                       ".DB.ini.dbsetup-linked",
@@ -248,13 +368,114 @@ TEST(PosixFileSystem, ConvertsPathsToUtf8)
 {
     TempFolder folder;
     const std::string path = folder.File("Databáze.dat"_cp1250);
-    ASSERT_EQ(platform::WriteWholeFile(path, "x"), std::nullopt);
+    ASSERT_TRUE(platform::WriteWholeFile(path, "x"));
     EXPECT_EQ(FolderEntries(folder), Names{"Datab\xC3\xA1ze.dat"});
-
-    std::string content;
-    EXPECT_EQ(platform::ReadWholeFile(path, content), std::nullopt);
-    EXPECT_EQ(content, "x");
+    EXPECT_EQ(FailureOf(platform::ReadWholeFile(path)), std::nullopt);
+    EXPECT_EQ(*platform::ReadWholeFile(path), "x");
     EXPECT_EQ(platform::SystemFiles().Probe(path), platform::PathKind::File);
+}
+
+// Runs action in a child process and gives its exit status, or 128 + the signal that ended it.
+int InChild(const std::function<int()>& action)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(action());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// A write that would pass the file size limit is refused with EFBIG before it starts, by either
+// path; the process is not ended by SIGXFSZ and the file stays as it was.
+TEST(PosixReplacement, FileSizeLimitRefusesTheWriteUnwritten)
+{
+    TempFolder folder;
+    TempFolder state;
+    ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    folder.Write("DB.ini", std::string(3000, 'o'));
+    fs::create_hard_link(folder.Path() / "DB.ini", folder.Path() / "link.ini");
+    const std::string larger(8192, 'n');
+    for (const char* name : {"DB.ini", "new.ini"}) {
+        SCOPED_TRACE(name);
+        const int number = InChild([&] {
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const platform::Result<> written = platform::WriteWholeFile(folder.File(name), larger);
+            return written ? 0 : written.error().Number();
+        });
+        EXPECT_EQ(number, EFBIG);
+    }
+    EXPECT_EQ(folder.Read("DB.ini"), std::string(3000, 'o'));
+    EXPECT_EQ(FolderEntries(folder), (Names{"DB.ini", "link.ini"}));
+}
+
+// On a full file system that cannot reserve space (ext2), a write in place that would grow the
+// file is refused before its first byte.
+TEST(PosixReplacement, FullDiskWithoutReservationRefusesTheWriteUnwritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    TempFolder scratch;
+    const fs::path image = scratch.Path() / "small.img";
+    const fs::path mounted = scratch.Path() / "mounted";
+    fs::create_directory(mounted);
+    const std::string make = "dd if=/dev/zero of=" + image.string() +
+                             " bs=1k count=256 status=none && mkfs.ext2 -q " + image.string() +
+                             " && mount -o loop " + image.string() + " " + mounted.string();
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "no loop device to mount an ext2 file system on";
+    const std::string old(4096, 'o');
+    {
+        std::ofstream(mounted / "DB.ini", std::ios::binary) << old;
+        fs::create_hard_link(mounted / "DB.ini", mounted / "link.ini");
+        std::ofstream filler(mounted / "filler", std::ios::binary);
+        for (int block = 0; block < 1024 && filler; ++block)
+            filler << std::string(1024, 'f');
+    }
+    const platform::Result<> written =
+        platform::WriteWholeFile((mounted / "DB.ini").string(), std::string(40000, 'n'));
+    std::ifstream in(mounted / "DB.ini", std::ios::binary);
+    const std::string after{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    ::umount(mounted.c_str());
+    EXPECT_EQ(FailureOf(written), SystemFailure(ENOSPC));
+    EXPECT_EQ(after, old);
+}
+
+// Saves of files in one folder hold each other off, whichever of its files they write, so that
+// two programs whose settings name the same database INI file never interleave.
+TEST(PosixSaveLocks, ASaverHoldsTheWholeFolderOfEachFile)
+{
+    TempFolder folder;
+    const platform::Result<std::unique_ptr<platform::SaveLocks>> first =
+        platform::TryLockForSaving({folder.File("DB.ini"), folder.File("DB.dat")});
+    ASSERT_TRUE(first);
+    const std::optional<Failure> busy =
+        FailureOf(platform::TryLockForSaving({folder.File("other.ini")}));
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->Why(), Failure::Reason::Busy);
+}
+
+// While a save runs, a request to end waits and a write past the file size limit only fails; the
+// request ends the process once the save is done.
+TEST(HeldSignals, ARequestToEndWaitsForTheSave)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TempFolder folder;
+        const int ended = InChild([&] {
+            {
+                const platform::HeldSignals held;
+                ::raise(signal);
+                ::raise(SIGXFSZ);
+                folder.Write("survived", "yes");
+            }
+            return 0;
+        });
+        EXPECT_EQ(ended, 128 + signal);
+        EXPECT_TRUE(folder.Exists("survived"));
+    }
 }
 
 } // namespace

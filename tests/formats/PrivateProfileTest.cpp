@@ -3,6 +3,8 @@
 #include "Cp1250.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <climits>
 #include <random>
 
 namespace {
@@ -103,6 +105,78 @@ TEST(PrivateProfile, LargeFilesAreEditedInPlace)
     EXPECT_EQ(added.size(), content.size() + 7);
     EXPECT_EQ(appended, content + "[Last]\r\nk=v\r\n");
     EXPECT_EQ(PrivateProfile::Read(added, "section50000", "new"), "1");
+}
+
+TEST(PrivateProfile, IntegersAreDecimalOrHexadecimalThatFit32Bits)
+{
+    const std::pair<std::string, std::optional<std::int32_t>> rows[] = {
+        {"0", 0},
+        {"42", 42},
+        {"007", 7},
+        {"+5", 5},
+        {"-5", -5},
+        {"-0", 0},
+        {"   12", 12},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"$1F", 31},
+        {"$ff", 255},
+        {"0x20000", 131072},
+        {"0X1a", 26},
+        {"  0x10", 16},
+        {"-$10", -16},
+        {"+0x10", 16},
+        {"$7FFFFFFF", INT32_MAX},
+        {"$80000000", INT32_MIN},
+        {"$FFFFFFFF", -1},
+        {"0x00000000FF", 255},
+        {"$100000000", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"-", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"x10", std::nullopt},
+        {"True", std::nullopt},
+        {"12abc", std::nullopt},
+        {"12 ", std::nullopt},
+        {"1.5", std::nullopt},
+        {"- 5", std::nullopt},
+        {"--5", std::nullopt},
+        {"\t5", std::nullopt},
+        {"$1G", std::nullopt},
+        {"0x-1", std::nullopt},
+    };
+    for (const auto& [text, expected] : rows)
+        EXPECT_EQ(PrivateProfile::ParseInteger(text), expected) << '"' << text << '"';
+}
+
+// What goes into the file reads back as the value that was written, whatever its blanks and
+// quotes.
+TEST(PrivateProfile, StoredValuesReadBackAsTheyAre)
+{
+    const std::pair<std::string, std::string> rows[] = {
+        {"plain", "plain"},
+        {"", ""},
+        {"inner blanks", "inner blanks"},
+        {" ", "\" \""},
+        {" x", "\" x\""},
+        {"x\t", "\"x\t\""},
+        {"\"a\"", "\"\"a\"\""},
+        {"'a'", "\"'a'\""},
+        {"\"", "\""},
+        {"\"unbalanced", "\"unbalanced"},
+        {"a\"b\"", "a\"b\""},
+    };
+    for (const auto& [value, stored] : rows) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(PrivateProfile::AsStored(value), stored);
+        const std::string file = PrivateProfile::Write("", "S", "k", PrivateProfile::AsStored(value));
+        EXPECT_EQ(PrivateProfile::Read(file, "S", "k"), value);
+    }
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "IniConformance.h"
 #include "ProfileBackend.h"
-#include "IniFile.h"
 #include "FaultyFileSystem.h"
 #include "FileTestSupport.h"
 #include "TempFolder.h"
@@ -45,38 +44,51 @@ TEST(EngineProfile, RefusesStructureBreakingWritesWithoutTouchingTheFile)
     EngineProfile profile;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.section + " / " + row.key);
-        EXPECT_EQ(profile.WriteString(folder.File("existing.ini"), row.section, row.key, row.value),
-                  SystemFailure(platform::kInvalidParameter));
-        EXPECT_EQ(profile.WriteString(folder.File("new.ini"), row.section, row.key, row.value),
-                  SystemFailure(platform::kInvalidParameter));
+        EXPECT_EQ(FailureOf(WriteOne(profile, folder.File("existing.ini"), row.section, row.key, row.value)), SystemFailure(platform::kInvalidParameter));
+        EXPECT_EQ(FailureOf(WriteOne(profile, folder.File("new.ini"), row.section, row.key, row.value)), SystemFailure(platform::kInvalidParameter));
     }
     EXPECT_EQ(folder.Read("existing.ini"), kOriginal);
     EXPECT_FALSE(folder.Exists("new.ini"));
 }
 
-TEST(EngineProfile, RefusedWritesRaiseAndKeepWhatWasWrittenBefore)
+// Several keys go into the file in one write; a refused write changes nothing, and what was
+// written before stays.
+TEST(EngineProfile, WritesASectionsKeysAtOnceAndRefusedWritesChangeNothing)
 {
     TempFolder folder;
     EngineProfile profile;
-    IniFile ini(folder.File("settings.ini"), profile);
-    ini.WriteText("S", "first", "1");
-    const std::string written = folder.Read("settings.ini");
+    const std::string path = folder.File("settings.ini");
+    const platform::ProfileValue values[] = {{"first", "1"}, {"second", "2"}, {"FIRST", "3"}};
+    {
+        FaultyFileSystem counting;
+        platform::ScopedFileSystem scope(counting);
+        ASSERT_TRUE(profile.WriteStrings(path, "S", values));
+        EXPECT_EQ(counting.Counted(), 4); // the missing file opened, the new one written whole
+    }
+    EXPECT_EQ(folder.Read("settings.ini"), "[S]\r\nfirst=3\r\nsecond=2\r\n");
     folder.MakeReadOnly("settings.ini");
 
-    try {
-        ini.WriteText("S", "second", "2");
-        FAIL() << "a read-only file was written";
-    } catch (const IniWriteError& error) {
-        EXPECT_EQ(error.Path(), ini.Path());
-        EXPECT_EQ(error.Failure(), SystemFailure(kAccessDenied));
-    }
-    EXPECT_EQ(folder.Read("settings.ini"), written);
-    EXPECT_EQ(ini.ReadText("S", "first", ""), "1");
-
-    IniFile nowhere(folder.File("missing/settings.ini"), profile);
-    EXPECT_THROW(nowhere.WriteText("S", "k", "v"), IniWriteError);
+    EXPECT_EQ(FailureOf(WriteOne(profile, path, "S", "third", "3")), SystemFailure(kAccessDenied));
+    EXPECT_EQ(folder.Read("settings.ini"), "[S]\r\nfirst=3\r\nsecond=2\r\n");
+    EXPECT_EQ(FailureOf(WriteOne(profile, folder.File("missing/settings.ini"), "S", "k", "v")),
+              SystemFailure(kFolderNotFound));
     EXPECT_FALSE(folder.Exists("missing"));
-    EXPECT_EQ(nowhere.ReadText("S", "k", "dflt"), "dflt");
+}
+
+// A text in UTF-16, as Windows writes some INI files, is neither read as lines of the code page
+// nor written into: its lines would become neither.
+TEST(EngineProfile, UnicodeFilesAreNeitherReadNorWritten)
+{
+    TempFolder folder;
+    const std::string unicode("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0v\0", 20);
+    folder.Write("unicode.ini", unicode);
+    const std::string path = folder.File("unicode.ini");
+    EngineProfile profile;
+    EXPECT_EQ(profile.ReadString(path, "S", "k", "dflt"), "dflt");
+    const std::optional<Failure> failure = FailureOf(WriteOne(profile, path, "S", "k", "new"));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->Why(), Failure::Reason::Utf16);
+    EXPECT_EQ(folder.Read("unicode.ini"), unicode);
 }
 
 TEST(EngineProfile, ADirectoryReadsAsDefaultsAndIsNotWritten)
@@ -85,7 +97,7 @@ TEST(EngineProfile, ADirectoryReadsAsDefaultsAndIsNotWritten)
     std::filesystem::create_directory(folder.Path() / "dir.ini");
     EngineProfile profile;
     EXPECT_EQ(profile.ReadString(folder.File("dir.ini"), "S", "k", "dflt"), "dflt");
-    EXPECT_NE(profile.WriteString(folder.File("dir.ini"), "S", "k", "v"), std::nullopt);
+    EXPECT_FALSE(WriteOne(profile, folder.File("dir.ini"), "S", "k", "v"));
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "dir.ini"));
 }
 
@@ -100,8 +112,7 @@ TEST(EngineProfile, FailingFileOperationsLeaveTheFileAsItWas)
         FaultyFileSystem files(1, EIO, failing);
         platform::ScopedFileSystem scope(files);
         EngineProfile profile;
-        EXPECT_EQ(profile.WriteString(folder.File("settings.ini"), "S", "kept", "2"),
-                  SystemFailure(EIO));
+        EXPECT_EQ(FailureOf(WriteOne(profile, folder.File("settings.ini"), "S", "kept", "2")), SystemFailure(EIO));
         EXPECT_EQ(folder.Read("settings.ini"), kOriginal);
     }
 }
@@ -115,11 +126,11 @@ TEST(EngineProfile, WritingTheSameValueReplacesNothingYetIsRefusedForAReadOnlyFi
     {
         FaultyFileSystem files(1, EIO, FaultyFileSystem::Operation::Commit);
         platform::ScopedFileSystem scope(files);
-        EXPECT_EQ(profile.WriteString(path, "s", "KEPT", "1"), std::nullopt);
+        EXPECT_TRUE(WriteOne(profile, path, "s", "KEPT", "1"));
         EXPECT_EQ(files.Counted(), 0);
     }
     folder.MakeReadOnly("settings.ini");
-    EXPECT_EQ(profile.WriteString(path, "S", "kept", "1"), SystemFailure(kAccessDenied));
+    EXPECT_EQ(FailureOf(WriteOne(profile, path, "S", "kept", "1")), SystemFailure(kAccessDenied));
     EXPECT_EQ(folder.Read("settings.ini"), kOriginal);
     const std::filesystem::directory_iterator entries(folder.Path());
     EXPECT_EQ(std::distance(begin(entries), end(entries)), 1);
@@ -160,7 +171,7 @@ TEST(EngineProfile, BadFilesGiveDefaultsOrValues)
         folder.Write("bad.ini", row.content);
         const std::string path = folder.File("bad.ini");
         EXPECT_EQ(profile.ReadString(path, "Target", "k", "dflt"), row.expected);
-        ASSERT_EQ(profile.WriteString(path, "Target", "k", "new"), std::nullopt);
+        ASSERT_TRUE(WriteOne(profile, path, "Target", "k", "new"));
         EXPECT_EQ(profile.ReadString(path, "Target", "k", "dflt"), "new");
     }
 }
@@ -182,7 +193,7 @@ TEST(EngineProfile, FilesTooLargeToBeSettingsAreNeitherReadNorWritten)
 
     EngineProfile profile;
     EXPECT_EQ(profile.ReadString(path, "Target", "k", "dflt"), "dflt");
-    const std::optional<Failure> failure = profile.WriteString(path, "Target", "k", "new");
+    const std::optional<Failure> failure = FailureOf(WriteOne(profile, path, "Target", "k", "new"));
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->Why(), Failure::Reason::TooLarge);
     EXPECT_EQ(std::filesystem::file_size(folder.Path() / "huge.ini"), before);

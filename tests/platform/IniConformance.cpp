@@ -23,7 +23,7 @@ void RunIniCase(platform::ProfileBackend& backend, const IniCase& iniCase, Compa
                       read->expected)
                 << "[" << read->section << "] " << read->key;
         } else if (const auto* write = std::get_if<IniWrite>(&iniCase.operations[i])) {
-            EXPECT_EQ(backend.WriteString(path, write->section, write->key, write->value),
+            EXPECT_EQ(FailureOf(WriteOne(backend, path, write->section, write->key, write->value)),
                       std::nullopt)
                 << "[" << write->section << "] " << write->key << "=" << write->value;
         }

@@ -26,61 +26,16 @@ public:
         return found != values.end() ? found->second : std::string(defaultValue);
     }
 
-    std::optional<platform::Failure> WriteString(const std::string&, std::string_view,
-                                                 std::string_view key,
-                                                 std::string_view value) override
+    platform::Result<> WriteStrings(const std::string&, std::string_view,
+                                    std::span<const platform::ProfileValue> written) override
     {
-        writes.push_back(std::string(key) + "=" + std::string(value));
-        return refusal;
+        for (const platform::ProfileValue& value : written)
+            writes.push_back(std::string(value.key) + "=" + value.value);
+        if (refusal)
+            return *refusal;
+        return {};
     }
 };
-
-TEST(ParseIniInteger, AcceptsDecimalAndHexadecimalThatFit32Bits)
-{
-    const std::pair<std::string, std::optional<std::int32_t>> rows[] = {
-        {"0", 0},
-        {"42", 42},
-        {"007", 7},
-        {"+5", 5},
-        {"-5", -5},
-        {"-0", 0},
-        {"   12", 12},
-        {"2147483647", INT32_MAX},
-        {"-2147483648", INT32_MIN},
-        {"2147483648", std::nullopt},
-        {"-2147483649", std::nullopt},
-        {"99999999999999999999", std::nullopt},
-        {"$1F", 31},
-        {"$ff", 255},
-        {"0x20000", 131072},
-        {"0X1a", 26},
-        {"  0x10", 16},
-        {"-$10", -16},
-        {"+0x10", 16},
-        {"$7FFFFFFF", INT32_MAX},
-        {"$80000000", INT32_MIN},
-        {"$FFFFFFFF", -1},
-        {"0x00000000FF", 255},
-        {"$100000000", std::nullopt},
-        {"", std::nullopt},
-        {"   ", std::nullopt},
-        {"-", std::nullopt},
-        {"$", std::nullopt},
-        {"0x", std::nullopt},
-        {"x10", std::nullopt},
-        {"True", std::nullopt},
-        {"12abc", std::nullopt},
-        {"12 ", std::nullopt},
-        {"1.5", std::nullopt},
-        {"- 5", std::nullopt},
-        {"--5", std::nullopt},
-        {"\t5", std::nullopt},
-        {"$1G", std::nullopt},
-        {"0x-1", std::nullopt},
-    };
-    for (const auto& [text, expected] : rows)
-        EXPECT_EQ(ParseIniInteger(text), expected) << '"' << text << '"';
-}
 
 TEST(IniFile, IntegersAndSwitchesFallBackToTheirDefaults)
 {
@@ -103,41 +58,31 @@ TEST(IniFile, IntegersAndSwitchesFallBackToTheirDefaults)
     EXPECT_FALSE(ini.ReadSwitch("S", "Zero", true));
 }
 
-TEST(IniFile, WritesDecimalIntegersAndSwitchesAsOneOrZero)
+// Every value goes to the backend so that a read gives it back as it is: in quotes where a read
+// would take off its blanks or a pair of quotes.
+TEST(IniFile, WritesValuesThatReadBackAsTheyAre)
 {
     StubProfile profile;
     IniFile ini("settings.ini", profile);
-    ini.WriteInteger("S", "Max", 131072);
-    ini.WriteInteger("S", "Min", INT32_MIN);
-    ini.WriteSwitch("S", "On", true);
-    ini.WriteSwitch("S", "Off", false);
-    ini.WriteText("S", "Empty", "");
-    EXPECT_EQ(profile.writes, (std::vector<std::string>{"Max=131072", "Min=-2147483648", "On=1",
-                                                        "Off=0", "Empty="}));
+    const platform::ProfileValue values[] = {
+        {"Max", IniFile::IntegerText(131072)}, {"Min", IniFile::IntegerText(INT32_MIN)},
+        {"On", IniFile::SwitchText(true)},     {"Off", IniFile::SwitchText(false)},
+        {"Empty", ""},                         {"Blank", " "},
+        {"Padded", " x"},                      {"Quoted", "\"q\""},
+    };
+    ASSERT_TRUE(ini.WriteTexts("S", values));
+    EXPECT_EQ(profile.writes,
+              (std::vector<std::string>{"Max=131072", "Min=-2147483648", "On=1", "Off=0", "Empty=",
+                                        "Blank=\" \"", "Padded=\" x\"", "Quoted=\"\"q\"\""}));
 }
 
-TEST(IniFile, RefusedWritesThrowWithTheSystemsErrorNumber)
+TEST(IniFile, RefusedWritesGiveTheBackendsFailure)
 {
     StubProfile profile;
-    IniFile ini("settings.ini", profile);
-
-    try {
-        ini.WriteText("S", "Host", "x\r\n[Other]\r\ny=1");
-        FAIL() << "a structure-breaking value was accepted";
-    } catch (const IniWriteError& error) {
-        EXPECT_EQ(error.Path(), "settings.ini");
-        EXPECT_EQ(error.Failure(), std::nullopt);
-    }
-    EXPECT_THROW(ini.WriteText("S", "a=b", "1"), IniWriteError);
-    EXPECT_TRUE(profile.writes.empty());
-
     profile.refusal = SystemFailure(13);
-    try {
-        ini.WriteSwitch("S", "Bin", true);
-        FAIL() << "a refusal of the backend was taken for success";
-    } catch (const IniWriteError& error) {
-        EXPECT_EQ(error.Failure(), SystemFailure(13));
-    }
+    IniFile ini("settings.ini", profile);
+    const platform::ProfileValue values[] = {{"Bin", "1"}};
+    EXPECT_EQ(FailureOf(ini.WriteTexts("S", values)), SystemFailure(13));
 }
 
 // A file refused for reading is left alone: it reads as defaults, and its refusal is the answer
@@ -152,13 +97,8 @@ TEST(IniFile, ARefusedFileIsNeverTouched)
 
     EXPECT_EQ(ini.ReadText("S", "Host", "dflt"), "dflt");
     EXPECT_EQ(ini.ReadInteger("S", "Host", 5), 5);
-    try {
-        ini.WriteText("S", "Host", "new");
-        FAIL() << "a refused file was written";
-    } catch (const IniWriteError& error) {
-        EXPECT_EQ(error.Path(), "huge.ini");
-        EXPECT_EQ(error.Failure(), refusal);
-    }
+    const platform::ProfileValue values[] = {{"Host", "new"}};
+    EXPECT_EQ(FailureOf(ini.WriteTexts("S", values)), refusal);
     EXPECT_TRUE(profile.reads.empty());
     EXPECT_TRUE(profile.writes.empty());
 }

@@ -2,15 +2,21 @@
 
 #include "CommonUtils.h"
 #include "Platform.h"
+#include "FaultyFileSystem.h"
 #include "IniFile.h"
 #include "Cp1250.h"
 #include "FileTestSupport.h"
 #include "TempFolder.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
+
+using namespace SettingsForm;
+using platform::Failure;
 
 // "Databáze" and "Jméno počítače v hlavičce" as the files hold them.
 const std::string kDatabaze = "Databáze"_cp1250;
@@ -98,6 +104,57 @@ TEST_F(SettingsLocationTest, FilesRefusedForReadingAreNotedInOrderAndReadAsDefau
     EXPECT_EQ(Read().RefusedFiles.size(), 1u);
 }
 
+// A file that is there but is not read is refused, whatever keeps it from being read; only the
+// INI files are texts, so only they are refused for being UTF-16.
+TEST_F(SettingsLocationTest, FilesThatCannotBeReadAreRefused)
+{
+    const std::string utf16("\xFF\xFE[\0I\0n\0i\0]\0", 12);
+    struct Row
+    {
+        const char* name;
+        std::function<void()> prepare;
+        int failingRead; // the read that fails with EIO, counted over the whole loading; 0: none
+        std::vector<std::pair<std::string, Failure::Reason>> refused;
+    };
+    const Row rows[] = {
+        {"a folder where the database INI file should be",
+         [&] { std::filesystem::create_directory(folder.Path() / "DB.ini"); }, 0,
+         {{"DB.ini", Failure::Reason::NotARegularFile}}},
+        {"UTF-16 INI files",
+         [&] {
+             folder.Write("dbsetup.ini", utf16);
+             folder.Write("DB.ini", utf16);
+             folder.Write("DB.dat", utf16);
+         },
+         0,
+         {{"dbsetup.ini", Failure::Reason::Utf16}, {"DB.ini", Failure::Reason::Utf16}}},
+        {"an I/O error reading the program INI file",
+         [&] { folder.Write("dbsetup.ini", "[Ini]\r\nBin=1\r\n"); }, 1,
+         {{"dbsetup.ini", Failure::Reason::System}}},
+        {"an I/O error reading the password file",
+         [&] {
+             folder.Write("DB.ini", "[Databáze]\r\n"_cp1250);
+             folder.Write("DB.dat", "");
+         },
+         2, {{"DB.dat", Failure::Reason::System}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char* name : {"dbsetup.ini", "DB.ini", "DB.dat"})
+            std::filesystem::remove_all(folder.Path() / name);
+        row.prepare();
+        FaultyFileSystem files(row.failingRead, EIO, FaultyFileSystem::Operation::Read);
+        const platform::ScopedFileSystem scope(files);
+        const TSettingsLocation location = Read();
+        std::vector<std::pair<std::string, Failure::Reason>> refused;
+        for (const TRefusedFile& file : location.RefusedFiles)
+            refused.emplace_back(std::filesystem::path(file.Path).filename().string(),
+                                 file.Refusal.Why());
+        EXPECT_EQ(refused, row.refused);
+        EXPECT_FALSE(location.LimitsEnabled);
+    }
+}
+
 TEST_F(SettingsLocationTest, SwitchesAreOnForAnyNonZeroInteger)
 {
     struct Case
@@ -137,7 +194,7 @@ TEST_F(SettingsLocationTest, SectionPrefixCarriesTheComputerNameOnlyWhenSwitched
 TEST_F(SettingsLocationTest, SavingWithoutProgramIniCreatesItWithTheReadValues)
 {
     SettingsLocation = Read();
-    SaveSettingsLocation();
+    ASSERT_TRUE(SaveSettingsLocation());
     EXPECT_EQ(folder.Read("dbsetup.ini"), "[Ini]\r\nAdresa=\r\nPassw=\r\nSekce=" + kDatabaze +
                                               "\r\nBin=0\r\n" + kComputerKey + "=0\r\n");
     SettingsLocation = {};
@@ -151,7 +208,7 @@ TEST_F(SettingsLocationTest, SavingChangesOnlyTheValuesOfItsOwnKeys)
                                kComputerKey + "=True\r\nExtra=kept\r\n";
     folder.Write("dbsetup.ini", before);
     SettingsLocation = Read();
-    SaveSettingsLocation();
+    ASSERT_TRUE(SaveSettingsLocation());
     EXPECT_EQ(folder.Read("dbsetup.ini"), "; program settings\r\n"
                                           "[Other]\r\nAdresa=elsewhere.ini\r\n\r\n"
                                           "[Ini]\r\nAdresa =data/DB.ini\r\nSekce=" +
@@ -161,35 +218,38 @@ TEST_F(SettingsLocationTest, SavingChangesOnlyTheValuesOfItsOwnKeys)
 }
 
 // A program INI file refused for reading is no file to write over.
-TEST_F(SettingsLocationTest, SavingIntoARefusedProgramIniRaisesItsRefusal)
+TEST_F(SettingsLocationTest, SavingIntoARefusedProgramIniGivesItsRefusal)
 {
     WriteTooLarge("dbsetup.ini", "[Ini]\r\n");
     SettingsLocation = Read();
-    try {
-        SaveSettingsLocation();
-        ADD_FAILURE() << "the refused file was written";
-    } catch (const IniWriteError& error) {
-        EXPECT_EQ(error.Path(), folder.File("dbsetup.ini"));
-        EXPECT_EQ(error.Failure(), SettingsLocation.RefusedFiles.at(0).Refusal);
-    }
+    EXPECT_EQ(FailureOf(SaveSettingsLocation()), SettingsLocation.RefusedFiles.at(0).Refusal);
     EXPECT_EQ(std::filesystem::file_size(folder.Path() / "dbsetup.ini"),
               platform::kMaxSettingsFileSize + 1);
     SettingsLocation = {};
 }
 
-TEST_F(SettingsLocationTest, RefusedSaveRaisesAndChangesNothing)
+// What was read from a quoted value is written back quoted, so that it still means the same.
+TEST_F(SettingsLocationTest, SavingKeepsWhatQuotedValuesMean)
+{
+    folder.Write("dbsetup.ini", "[Ini]\r\nAdresa=\" x.ini\"\r\nPassw='DB.dat'\r\nSekce=\" \"\r\n");
+    SettingsLocation = Read();
+    EXPECT_EQ(SettingsLocation.DatabaseIniName, " x.ini");
+    EXPECT_EQ(SettingsLocation.SectionName, " ");
+    ASSERT_TRUE(SaveSettingsLocation());
+    const TSettingsLocation again = Read();
+    EXPECT_EQ(again.DatabaseIniName, " x.ini");
+    EXPECT_EQ(again.PasswordFileName, "DB.dat");
+    EXPECT_EQ(again.SectionName, " ");
+    SettingsLocation = {};
+}
+
+TEST_F(SettingsLocationTest, RefusedSaveChangesNothing)
 {
     const std::string before = "[Ini]\r\nBin=1\r\n";
     folder.Write("dbsetup.ini", before);
     folder.MakeReadOnly("dbsetup.ini");
     SettingsLocation = Read();
-    try {
-        SaveSettingsLocation();
-        ADD_FAILURE() << "the read-only file was written";
-    } catch (const IniWriteError& error) {
-        EXPECT_EQ(error.Path(), folder.File("dbsetup.ini"));
-        EXPECT_TRUE(error.Failure());
-    }
+    EXPECT_EQ(FailureOf(SaveSettingsLocation()), SystemFailure(kAccessDenied));
     EXPECT_EQ(folder.Read("dbsetup.ini"), before);
     SettingsLocation = {};
 }

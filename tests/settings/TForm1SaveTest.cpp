@@ -1,13 +1,15 @@
 #include "CommonUtils.h"
 #include "Cp1250.h"
+#include "FaultyFileSystem.h"
 #include "FileLock.h"
+#include "FileSystem.h"
 #include "FormFont.h"
 #include "ModalDriver.h"
 #include "PasswordFile.h"
 #include "PasswordFileFormat.h"
 #include "Platform.h"
 #include "ProgramIniFixture.h"
-#include "SaveLock.h"
+#include "SettingsSave.h"
 #include "SaveMessages.h"
 #include "SettingsLocation.h"
 #include "TForm1.h"
@@ -23,6 +25,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <future>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -56,29 +61,31 @@ public:
 
     OtherSaver(std::function<Snapshot()> snapshot, std::chrono::milliseconds holding)
     {
-        std::atomic<bool> holding_ = false;
-        thread_ = std::thread([this, snapshot, holding, &holding_] {
-            std::unique_ptr<platform::FileLock> lock;
-            if (platform::TryLockFile(platform::ExecutablePath(), lock))
+        std::promise<bool> locked;
+        std::future<bool> holds = locked.get_future();
+        thread_ = std::thread([this, snapshot, holding, &locked] {
+            const platform::Result<std::unique_ptr<platform::SaveLocks>> lock =
+                platform::TryLockForSaving(SettingsForm::SavedFiles());
+            locked.set_value(lock.has_value());
+            if (!lock)
                 return;
             const Snapshot before = snapshot();
-            holding_ = true;
             std::this_thread::sleep_for(holding);
             unchangedWhileHeld_ = snapshot() == before;
         });
-        while (!holding_)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        held_ = holds.get();
     }
 
-    // Waits for the other save to end; true when no file changed while it held the lock.
+    // Waits for the other save to end; true when it held the lock and no file changed meanwhile.
     bool Finish()
     {
         thread_.join();
-        return unchangedWhileHeld_;
+        return held_ && unchangedWhileHeld_;
     }
 
 private:
     std::thread thread_;
+    bool held_ = false;
     bool unchangedWhileHeld_ = false;
 };
 
@@ -141,8 +148,8 @@ private slots:
         form.reset();
         finished.reset();
         files.reset();
-        SettingsLocation = {};
-        PasswordKey = 0;
+        SettingsForm::SettingsLocation = {};
+        SettingsForm::PasswordKey = 0;
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
@@ -230,6 +237,9 @@ private slots:
         QTest::newRow("host the code page cannot hold")
             << "firma"
             << "数据库" << -1 << QStringLiteral("Pole „Host“ obsahuje znaky, které nelze uložit.");
+        QTest::newRow("name the code page cannot hold at all")
+            << "中"
+            << "h" << -1 << QStringLiteral("Pole „Name“ obsahuje znaky, které nelze uložit.");
         QTest::newRow("host with a line break")
             << "firma"
             << "a\nb" << -1 << QStringLiteral("Pole „Host“ obsahuje znaky, které nelze uložit.");
@@ -287,7 +297,8 @@ private slots:
         SaveAcknowledging(driver, 1);
         QCOMPARE(SeenBoxes(driver).back().second, kSuccess);
         const std::string database = files->Folder().Read("DB.ini");
-        QVERIFY(database.find("Database=  firma  \r\n") != std::string::npos);
+        // In quotes, so that a read gives the blanks back.
+        QVERIFY(database.find("Database=\"  firma  \"\r\n") != std::string::npos);
         QVERIFY(database.find("MaxSegmentSQL=65536\r\n") != std::string::npos);
     }
 
@@ -338,75 +349,12 @@ private slots:
         QVERIFY(database.find("MaxSegmentSQL=100000\r\nMinZip=200000\r\n") != std::string::npos);
     }
 
-    void readOnlyProgramIniStopsTheSaveBeforeAnyWrite()
-    {
-        PrepareFiles();
-        std::filesystem::permissions(files->ProgramIniPath(),
-                                     std::filesystem::perms::owner_read |
-                                         std::filesystem::perms::group_read);
-        const auto before = files->Snapshot();
-        OpenForm();
-        Type(form->Edit1, QStringLiteral("new-host"));
-        ModalDriver driver;
-        SaveAcknowledging(driver, 2);
-
-        QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation},
-                                          {"Chyba", WriteFailure(files->ProgramIniPath())},
-                                          {"Chyba", QString::number(EACCES)}}));
-        QCOMPARE(files->Snapshot(), before);
-        QCOMPARE(finished->count(), 1);
-    }
-
-    void readOnlyDatabaseIniStopsBeforeThePasswordFile()
-    {
-        PrepareFiles();
-        files->Folder().MakeReadOnly("DB.ini");
-        OpenForm();
-        Type(form->Edit3, QStringLiteral("changed"));
-        ModalDriver driver;
-        SaveAcknowledging(driver, 2);
-
-        const std::string dbPath = files->Folder().File("DB.ini");
-        QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation},
-                                          {"Chyba", WriteFailure(dbPath)},
-                                          {"Chyba", QString::number(EACCES)}}));
-        QVERIFY(files->Snapshot().at(files->ProgramIniPath()).find(kComputerKey + "=0") !=
-                std::string::npos);
-        QCOMPARE(files->Folder().Read("DB.ini"), kStoredDatabaseIni);
-        QCOMPARE(files->Folder().Read("DB.dat"),
-                 PasswordFileFormat::Encode(kStoredKey, "old-secret"));
-        QCOMPARE(finished->count(), 1);
-    }
-
-    void passwordFileInAMissingFolderIsReportedAndTheRestWritten()
-    {
-        files = std::make_unique<ProgramIniFixture>();
-        // Passw points into a folder that does not exist.
-        files->WriteProgramIni("Bin=1\r\n", "missing/DB.dat");
-        const std::string passwordPath = files->Folder().File("missing/DB.dat");
-        files->Folder().Write("DB.ini", kStoredDatabaseIni);
-        OpenForm();
-        Type(form->Edit4, QStringLiteral("nová"));
-        form->SpinEdit2->setValue(500000);
-        ModalDriver driver;
-        SaveAcknowledging(driver, 2);
-
-        QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation},
-                                          {"Chyba", QString::number(ENOENT)},
-                                          {"Chyba", WriteFailure(passwordPath)}}));
-        const std::string database = files->Folder().Read("DB.ini");
-        QVERIFY(database.find("Database=nová\r\n"_cp1250) != std::string::npos);
-        QVERIFY(database.find("MinZip=500000\r\n") != std::string::npos);
-        QVERIFY(!files->Folder().Exists("missing"));
-        QCOMPARE(finished->count(), 1);
-    }
-
     void storedPasswordFillsThePasswordBox()
     {
         PrepareFiles();
         OpenForm();
         QCOMPARE(form->Edit3->text(), QStringLiteral("old-secret"));
-        QCOMPARE(PasswordKey, kStoredKey);
+        QCOMPARE(SettingsForm::PasswordKey, kStoredKey);
         form->close();
     }
 
@@ -427,7 +375,7 @@ private slots:
             files->Folder().Write("DB.dat", file.toStdString());
         form = std::make_unique<TForm1>(std::vector<std::string>{});
         QCOMPARE(form->Edit3->text(), QString());
-        QCOMPARE(PasswordKey, DefaultPasswordKey);
+        QCOMPARE(SettingsForm::PasswordKey, SettingsForm::DefaultPasswordKey);
     }
 
     void longestValueIsSavedWhole()
@@ -498,8 +446,9 @@ private slots:
         const auto before = files->Snapshot();
         OpenForm({"companion-that-must-not-start"});
         Type(form->Edit1, QStringLiteral("new-host"));
-        std::unique_ptr<platform::FileLock> other;
-        QCOMPARE(platform::TryLockFile(platform::ExecutablePath(), other), std::nullopt);
+        const platform::Result<std::unique_ptr<platform::SaveLocks>> other =
+            platform::TryLockForSaving(SettingsForm::SavedFiles());
+        QVERIFY(other);
 
         ModalDriver driver;
         SaveAcknowledging(driver, 1);
@@ -510,37 +459,134 @@ private slots:
         form->close();
     }
 
-    // A file refused for reading at the start is not written over: the save reports it as it
-    // reports a refused write, with the system's number for the refusal.
-    void refusedFilesAreNotWrittenOver_data()
+    // Whatever would refuse a write refuses the save before its first write, before the user is
+    // even asked to confirm it: one Error box saying why, nothing written, the dialog open and the
+    // companion not started. What was already told when the program started is told again.
+    void everyRefusalComesBeforeAnyWrite_data()
     {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("database INI file") << "DB.ini";
-        QTest::newRow("password file") << "DB.dat";
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<int>("toldAtStart");
+        QTest::addColumn<QString>("reason"); // <DB.ini>, <DB.dat>, <program INI> stand in
+        QTest::newRow("read-only program INI file")
+            << "read-only dbsetup.ini" << 0
+            << "Do souboru \"<program INI>\" nelze zapisovat (chyba 13).";
+        QTest::newRow("read-only database INI file")
+            << "read-only DB.ini" << 0 << "Do souboru \"<DB.ini>\" nelze zapisovat (chyba 13).";
+        QTest::newRow("read-only password file")
+            << "read-only DB.dat" << 0 << "Do souboru \"<DB.dat>\" nelze zapisovat (chyba 13).";
+        QTest::newRow("password file in a missing folder")
+            << "Passw=missing/DB.dat" << 0 << "Složka pro soubor \"<DB.dat>\" neexistuje.";
+        const QString refusedAtStart = "Soubor \"<DB.ini>\" se při spuštění programu nepodařilo "
+                                       "načíst, a proto se do něj nic nezapíše.";
+        QTest::newRow("a folder where the database INI file should be")
+            << "folder DB.ini" << 1 << refusedAtStart;
+        QTest::newRow("database INI file a FIFO") << "FIFO DB.ini" << 1 << refusedAtStart;
+        QTest::newRow("database INI file too large") << "huge DB.ini" << 1 << refusedAtStart;
+        QTest::newRow("database INI file that cannot be read")
+            << "I/O error DB.ini" << 1 << refusedAtStart;
+        QTest::newRow("password file a FIFO")
+            << "FIFO DB.dat" << 1
+            << "Soubor \"<DB.dat>\" se při spuštění programu nepodařilo načíst, a proto se do "
+               "něj nic nezapíše.";
+        const QString section = "\" nelze zapsat do souboru \"<DB.ini>\" tak, aby ji bylo možné "
+                                "znovu načíst.";
+        QTest::newRow("section name with ]") << "Sekce=a]b" << 0 << "Sekci \"a]b" + section;
+        QTest::newRow("blank section name") << "Sekce=\" \"" << 0 << "Sekci \" " + section;
+        QTest::newRow("section name ending in a tab")
+            << "Sekce=\"X\t\"" << 0 << "Sekci \"X\t" + section;
+        QTest::newRow("password file that is the database INI file")
+            << "Passw=DB.ini" << 1
+            << "Soubory \"<DB.ini>\" a \"<DB.dat>\" jsou jeden a tentýž soubor.";
+        QTest::newRow("password file that is the program")
+            << "Passw=<program>" << 1
+            << "Soubory \"<DB.dat>\" a \"<program>\" jsou jeden a tentýž soubor.";
+        QTest::newRow("database INI file that would grow too large")
+            << "almost too large DB.ini" << 0
+            << "Soubor \"<DB.ini>\" by po uložení byl větší než 64 MB.";
+        QTest::newRow("the file size limit")
+            << "file size limit" << 0
+            << "Soubor \"<program INI>\" by po uložení byl větší, než smí program podle nastavení "
+               "systému zapsat.";
     }
 
-    void refusedFilesAreNotWrittenOver()
+    void everyRefusalComesBeforeAnyWrite()
     {
-        QFETCH(QString, file);
-        PrepareFiles();
-        const fs::path huge = files->Folder().Path() / file.toStdString();
-        fs::resize_file(huge, platform::kMaxSettingsFileSize + 1);
-        ModalDriver driver;
-        driver.PressKey(Qt::Key_Return); // the box that tells about the file
-        OpenForm();
-        Type(form->Edit3, QStringLiteral("changed"));
-        Type(form->Edit4, QStringLiteral("changed"));
-        SaveAcknowledging(driver, 2);
+        QFETCH(QString, setUp);
+        QFETCH(int, toldAtStart);
+        QFETCH(QString, reason);
+        files = std::make_unique<ProgramIniFixture>();
+        const TempFolder& folder = files->Folder();
+        const fs::path path = folder.Path();
+        std::string passwordFile = "DB.dat";
+        std::string programKeys = "Bin=1\r\n";
+        if (setUp.startsWith("Sekce="))
+            programKeys += setUp.toStdString() + "\r\n";
+        if (setUp.startsWith("Passw="))
+            passwordFile = setUp.mid(6).toStdString();
+        if (passwordFile == "<program>")
+            passwordFile = platform::ExecutablePath();
+        files->WriteProgramIni(programKeys, passwordFile);
+        folder.Write("DB.ini", kStoredDatabaseIni);
+        folder.Write("DB.dat", PasswordFileFormat::Encode(kStoredKey, "old-secret"));
+        const std::string passwordPath =
+            passwordFile.starts_with('/') ? passwordFile : folder.File(passwordFile);
+        if (setUp == "read-only dbsetup.ini")
+            fs::permissions(files->ProgramIniPath(), fs::perms::owner_read | fs::perms::group_read);
+        if (setUp.startsWith("read-only DB."))
+            folder.MakeReadOnly(setUp.mid(10).toStdString());
+        if (setUp == "folder DB.ini") {
+            fs::remove(path / "DB.ini");
+            fs::create_directory(path / "DB.ini");
+        }
+        if (setUp.startsWith("FIFO ")) {
+            fs::remove(path / setUp.mid(5).toStdString());
+            QCOMPARE(::mkfifo((path / setUp.mid(5).toStdString()).c_str(), 0666), 0);
+        }
+        if (setUp == "huge DB.ini")
+            fs::resize_file(path / "DB.ini", platform::kMaxSettingsFileSize + 1);
+        if (setUp == "almost too large DB.ini")
+            folder.Write("DB.ini", kStoredDatabaseIni +
+                                       std::string(platform::kMaxSettingsFileSize -
+                                                       kStoredDatabaseIni.size() - 1,
+                                                   ';'));
+        const auto before = files->Snapshot();
 
-        const std::string path = files->Folder().File(file.toStdString());
-        const Seen failure =
-            file == "DB.ini"
-                ? Seen{{"Chyba", WriteFailure(path)}, {"Chyba", QString::number(EFBIG)}}
-                : Seen{{"Chyba", QString::number(EFBIG)}, {"Chyba", WriteFailure(path)}};
-        QCOMPARE(SeenBoxes(driver).mid(1), (Seen{{"Varování", kConfirmation}} + failure));
-        QCOMPARE(static_cast<std::uint64_t>(fs::file_size(huge)),
-                 platform::kMaxSettingsFileSize + 1);
-        QCOMPARE(finished->count(), 1);
+        ModalDriver driver;
+        for (int box = 0; box < toldAtStart + 1; ++box)
+            driver.PressKey(Qt::Key_Return);
+        {
+            FaultyFileSystem faulty(setUp == "I/O error DB.ini" ? 1 : 0, EIO,
+                                    FaultyFileSystem::Operation::Read, folder.File("DB.ini"));
+            const platform::ScopedFileSystem scope(faulty);
+            OpenForm({"companion-that-must-not-start"});
+        }
+        Type(form->Edit1, QStringLiteral("new-host"));
+        Type(form->Edit4, QStringLiteral("firma"));
+        const rlimit unlimited = [] {
+            rlimit limit = {};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            return limit;
+        }();
+        if (setUp == "file size limit") {
+            const rlimit small{100, unlimited.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        PressOk();
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+
+        reason.replace("<program INI>", QString::fromStdString(files->ProgramIniPath()))
+            .replace("<DB.ini>", QString::fromStdString(folder.File("DB.ini")))
+            .replace("<DB.dat>", QString::fromStdString(passwordPath))
+            .replace("<program>", QString::fromStdString(platform::ExecutablePath()));
+        const Seen seen = SeenBoxes(driver);
+        QCOMPARE(seen.size(), toldAtStart + 1);
+        QCOMPARE(seen.back(), (QPair<QString, QString>(
+                                  "Chyba", "Provedené změny nelze uložit, nic nebylo zapsáno.\r\r" +
+                                               reason)));
+        QCOMPARE(files->Snapshot(), before);
+        QVERIFY(form->isVisible());
+        QCOMPARE(finished->count(), 0);
+        form->close();
     }
 
     void damagedPasswordFileIsReportedBeforeTheDialogOpens()
@@ -556,7 +602,7 @@ private slots:
         QCOMPARE(SeenBoxes(driver), (Seen{{"Chyba", "100"}}));
         QVERIFY(!form->isVisible());
         QCOMPARE(form->Edit3->text(), QStringLiteral("ab"));
-        QCOMPARE(PasswordKey, kStoredKey);
+        QCOMPARE(SettingsForm::PasswordKey, kStoredKey);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "CommonUtils.h"
 #include "Cp1250.h"
+#include "FaultyFileSystem.h"
 #include "FileSystem.h"
 #include "FormFont.h"
 #include "ModalDriver.h"
@@ -11,6 +12,7 @@
 #include "SaveMessages.h"
 #include "SettingsLocation.h"
 #include "TSpinEdit.h"
+#include "WriteJournal.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -23,6 +25,8 @@
 #include <QtTest>
 #include <filesystem>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,7 +54,7 @@ private slots:
 
     void cleanup()
     {
-        SettingsLocation = {};
+        SettingsForm::SettingsLocation = {};
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
@@ -296,39 +300,124 @@ private slots:
         }
     }
 
-    // A file too large to be a settings file is not read, and the user learns why the fields are
-    // empty before the dialog opens: one box for each such file, naming it.
-    void refusedFilesAreToldBeforeTheDialogOpens()
+    // What keeps a file from being read, or a save from going through, is told before the dialog
+    // opens: one box for each such file or pair of files, naming them; the fields of a file that
+    // is not read stay empty.
+    void problemsWithTheFilesAreToldBeforeTheDialogOpens_data()
     {
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<QStringList>("told");
+        const QString consequence = QStringLiteral(
+            "\r\rMísto jeho obsahu se použijí výchozí hodnoty a při uložení se do něj nic "
+            "nezapíše.");
+        const QString tooLarge = "\r\rSoubor je větší než 64 MB." + consequence;
+        QTest::newRow("too large") << "too large"
+                                   << QStringList{"DB.ini" + tooLarge, "DB.dat" + tooLarge};
+        QTest::newRow("a folder and a UTF-16 text")
+            << "folder and UTF-16"
+            << QStringList{"DB.ini\r\rSoubor je v kódování UTF-16, které program neumí zapsat." +
+                               consequence,
+                           "DB.dat\r\rNejde o obyčejný soubor." + consequence};
+        QTest::newRow("an I/O error") << "I/O error"
+                                      << QStringList{"DB.ini\r\rSystém jej nedovolí přečíst "
+                                                     "(chyba 5)." +
+                                                     consequence};
+    }
+
+    void problemsWithTheFilesAreToldBeforeTheDialogOpens()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(QStringList, told);
         ProgramIniFixture files;
         files.WriteProgramIni("Bin=1\r\n");
         files.Folder().Write("DB.ini", "[Databáze]\r\nHost=h\r\nMaxSegmentSQL=100000\r\n"_cp1250);
         files.Folder().Write("DB.dat", PasswordFileFormat::Encode(5, "secret"));
-        for (const char* name : {"DB.ini", "DB.dat"})
-            std::filesystem::resize_file(files.Folder().Path() / name,
-                                         platform::kMaxSettingsFileSize + 1);
+        const std::filesystem::path folder = files.Folder().Path();
+        FaultyFileSystem faulty(setUp == "I/O error" ? 1 : 0, 5, FaultyFileSystem::Operation::Read,
+                                files.Folder().File("DB.ini"));
+        const platform::ScopedFileSystem scope(faulty);
+        if (setUp == "too large") {
+            for (const char* name : {"DB.ini", "DB.dat"})
+                std::filesystem::resize_file(folder / name, platform::kMaxSettingsFileSize + 1);
+        } else if (setUp == "folder and UTF-16") {
+            files.Folder().Write("DB.ini", std::string("\xFF\xFE[\0D\0]\0", 8));
+            std::filesystem::remove(folder / "DB.dat");
+            std::filesystem::create_directory(folder / "DB.dat");
+        }
+
+        ModalDriver driver;
+        for (qsizetype box = 0; box < told.size(); ++box)
+            driver.PressKey(Qt::Key_Return);
+        const auto form = CreateForm();
+        SaveMessages::Seen expected;
+        for (const QString& text : told) {
+            const QString name = text.section(QLatin1Char('\r'), 0, 0);
+            const QString path = QString::fromStdString(files.Folder().File(name.toStdString()));
+            expected.append({QStringLiteral("Chyba"), "Soubor \"" + path + "\" nelze načíst...\r\r" +
+                                                          text.section(QLatin1Char('\r'), 2)});
+        }
+        QCOMPARE(SaveMessages::SeenBoxes(driver), expected);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->Edit1->text(), QString());
+        QCOMPARE(form->SpinEdit1->ShownValue(), 65536);
+        SettingsForm::PasswordKey = 0;
+    }
+
+    // Two of the names a save uses that lead to one file would have the save write one over the
+    // other: told at the start, whatever the letter case or link that makes them one.
+    void filesThatAreOneAndTheSameAreTold()
+    {
+        ProgramIniFixture files;
+        files.Folder().Write("DB.ini", "[Databáze]\r\n"_cp1250);
+        std::filesystem::create_symlink(files.Folder().Path() / "DB.ini",
+                                        files.Folder().Path() / "link.dat");
+        files.WriteProgramIni({}, "link.dat");
+        ModalDriver driver;
+        driver.PressKey(Qt::Key_Return);
+        const auto form = CreateForm();
+        const QString iniPath = QString::fromStdString(files.Folder().File("DB.ini"));
+        const QString datPath = QString::fromStdString(files.Folder().File("link.dat"));
+        QCOMPARE(SaveMessages::SeenBoxes(driver),
+                 (SaveMessages::Seen{
+                     {"Chyba", "Soubory \"" + iniPath + "\" a \"" + datPath +
+                                   "\" jsou jeden a tentýž soubor.\r\rUložení by jeden z nich "
+                                   "přepsalo obsahem druhého, a proto se nic neuloží. Opravte "
+                                   "klíče Adresa a Passw v souboru \"" +
+                                   QString::fromStdString(files.ProgramIniPath()) + "\"."}}));
+        SettingsForm::PasswordKey = 0;
+    }
+
+    // A save that was killed while it wrote a file in place is undone at the next start, before
+    // anything is read, and the user learns which file was put back.
+    void aKilledSaveIsUndoneBeforeAnythingIsRead()
+    {
+        ProgramIniFixture files;
+        files.WriteProgramIni();
+        const std::string old = "[Databáze]\r\nHost=old-host\r\n"_cp1250;
+        const std::string path = files.Folder().File("DB.ini");
+        files.Folder().Write("DB.ini", old);
+        // What a killed write leaves: the journal of the old content, and the file half new.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const auto journal = platform::WriteJournal::Begin(path, old, "[Databáze]\r\nHost=new"_cp1250);
+            ::_exit(journal ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QCOMPARE(status, 0);
+        files.Folder().Write("DB.ini", "[Datab"); // in place: the same file, cut short
 
         ModalDriver driver;
         driver.PressKey(Qt::Key_Return);
-        driver.PressKey(Qt::Key_Return);
         const auto form = CreateForm();
-        const QString consequence = QStringLiteral(
-            "\r\rSoubor je větší než 64 MB.\r\rMísto jeho obsahu se použijí výchozí hodnoty a "
-            "při uložení se do něj nic nezapíše.");
-        const auto told = [&](const char* name) {
-            return QPair<QString, QString>(QStringLiteral("Chyba"),
-                                           "Soubor \"" +
-                                               QString::fromStdString(files.Folder().File(name)) +
-                                               "\" nelze načíst..." + consequence);
-        };
         QCOMPARE(SaveMessages::SeenBoxes(driver),
-                 (SaveMessages::Seen{told("DB.ini"), told("DB.dat")}));
-        QVERIFY(!form->isVisible());
-        QCOMPARE(form->Edit1->text(), QString());
-        QCOMPARE(form->Edit3->text(), QString());
-        QCOMPARE(form->SpinEdit1->ShownValue(), 65536);
-        QCOMPARE(PasswordKey, DefaultPasswordKey);
-        PasswordKey = 0;
+                 (SaveMessages::Seen{{"Chyba", "Minulé uložení nastavení bylo přerušeno. Tyto "
+                                               "soubory byly vráceny do stavu před ním:\r\r" +
+                                                   QString::fromStdString(
+                                                       std::filesystem::canonical(path).string())}}));
+        QCOMPARE(form->Edit1->text(), QStringLiteral("old-host"));
+        QCOMPARE(files.Folder().Read("DB.ini"), old);
+        SettingsForm::PasswordKey = 0;
     }
 
     void passwordIsEchoedAsStars()

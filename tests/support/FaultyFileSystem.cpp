@@ -3,71 +3,76 @@
 #include <new>
 
 using platform::Failure;
+using platform::Result;
 
 namespace {
 
 class FaultyInputFile final : public platform::InputFile
 {
 public:
-    FaultyInputFile(FaultyFileSystem& files, std::unique_ptr<platform::InputFile> file)
-        : files_(files), file_(std::move(file))
+    FaultyInputFile(FaultyFileSystem& files, std::string path,
+                    std::unique_ptr<platform::InputFile> file)
+        : files_(files), path_(std::move(path)), file_(std::move(file))
     {
     }
 
-    std::optional<Failure> ReadToEnd(std::string& content) override
+    Result<std::string> ReadToEnd() override
     {
-        if (std::optional<Failure> failure = files_.Next(FaultyFileSystem::Operation::Read))
-            return failure;
-        return file_->ReadToEnd(content);
+        if (Result<> next = files_.Next(FaultyFileSystem::Operation::Read, path_); !next)
+            return next.error();
+        return file_->ReadToEnd();
     }
 
-    std::optional<Failure> Close() override
+    Result<> Close() override
     {
-        if (std::optional<Failure> failure = files_.Next(FaultyFileSystem::Operation::Close))
-            return failure;
+        if (Result<> next = files_.Next(FaultyFileSystem::Operation::Close, path_); !next)
+            return next;
         return file_->Close();
     }
 
 private:
     FaultyFileSystem& files_;
+    std::string path_;
     std::unique_ptr<platform::InputFile> file_;
 };
 
 class FaultyReplacementFile final : public platform::ReplacementFile
 {
 public:
-    FaultyReplacementFile(FaultyFileSystem& files, std::unique_ptr<platform::ReplacementFile> file)
-        : files_(files), file_(std::move(file))
+    FaultyReplacementFile(FaultyFileSystem& files, std::string path,
+                          std::unique_ptr<platform::ReplacementFile> file)
+        : files_(files), path_(std::move(path)), file_(std::move(file))
     {
     }
 
-    std::optional<Failure> Write(std::span<const std::byte> data) override
+    Result<> Write(std::span<const std::byte> data) override
     {
-        if (std::optional<Failure> failure = files_.Next(FaultyFileSystem::Operation::Write))
-            return failure;
+        if (Result<> next = files_.Next(FaultyFileSystem::Operation::Write, path_); !next)
+            return next;
         return file_->Write(data);
     }
 
-    std::optional<Failure> Commit() override
+    Result<> Commit() override
     {
-        if (std::optional<Failure> failure = files_.Next(FaultyFileSystem::Operation::Commit))
-            return failure;
+        if (Result<> next = files_.Next(FaultyFileSystem::Operation::Commit, path_); !next)
+            return next;
         return file_->Commit();
     }
 
 private:
     FaultyFileSystem& files_;
+    std::string path_;
     std::unique_ptr<platform::ReplacementFile> file_;
 };
 
 } // namespace
 
-std::optional<Failure> FaultyFileSystem::Next(Operation operation)
+Result<> FaultyFileSystem::Next(Operation operation, const std::string& path)
 {
-    if (only_ && *only_ != operation)
-        return std::nullopt;
+    if ((only_ && *only_ != operation) || (!onlyPath_.empty() && path != onlyPath_))
+        return {};
     if (++counted_ != at_)
-        return std::nullopt;
+        return {};
     if (error_ == kThrowBadAlloc)
         throw std::bad_alloc();
     return Failure::System(error_);
@@ -78,27 +83,26 @@ platform::PathKind FaultyFileSystem::Probe(const std::string& path)
     return platform::SystemFiles().Probe(path);
 }
 
-std::optional<Failure> FaultyFileSystem::OpenInput(const std::string& path,
-                                                   std::unique_ptr<platform::InputFile>& file)
+Result<std::unique_ptr<platform::InputFile>> FaultyFileSystem::OpenInput(const std::string& path)
 {
-    if (std::optional<Failure> failure = Next(Operation::Open))
-        return failure;
-    std::unique_ptr<platform::InputFile> inner;
-    if (std::optional<Failure> failure = platform::SystemFiles().OpenInput(path, inner))
-        return failure;
-    file = std::make_unique<FaultyInputFile>(*this, std::move(inner));
-    return std::nullopt;
+    if (Result<> next = Next(Operation::Open, path); !next)
+        return next.error();
+    Result<std::unique_ptr<platform::InputFile>> inner = platform::SystemFiles().OpenInput(path);
+    if (!inner)
+        return inner;
+    return std::unique_ptr<platform::InputFile>(
+        std::make_unique<FaultyInputFile>(*this, path, std::move(*inner)));
 }
 
-std::optional<Failure>
-FaultyFileSystem::OpenReplacement(const std::string& path,
-                                  std::unique_ptr<platform::ReplacementFile>& file)
+Result<std::unique_ptr<platform::ReplacementFile>>
+FaultyFileSystem::OpenReplacement(const std::string& path)
 {
-    if (std::optional<Failure> failure = Next(Operation::Open))
-        return failure;
-    std::unique_ptr<platform::ReplacementFile> inner;
-    if (std::optional<Failure> failure = platform::SystemFiles().OpenReplacement(path, inner))
-        return failure;
-    file = std::make_unique<FaultyReplacementFile>(*this, std::move(inner));
-    return std::nullopt;
+    if (Result<> next = Next(Operation::Open, path); !next)
+        return next.error();
+    Result<std::unique_ptr<platform::ReplacementFile>> inner =
+        platform::SystemFiles().OpenReplacement(path);
+    if (!inner)
+        return inner;
+    return std::unique_ptr<platform::ReplacementFile>(
+        std::make_unique<FaultyReplacementFile>(*this, path, std::move(*inner)));
 }

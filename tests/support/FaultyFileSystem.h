@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 
 #include <optional>
+#include <string>
 
 // The system's file system with one operation made to fail: the at-th one counted (from 1), or
 // none when at is 0. Counted are openings, reads, writes, commits and closes; probes are not.
@@ -17,9 +18,10 @@ public:
 
     FaultyFileSystem() = default;
     // error: the system's error number the operation fails with. only: count just this kind of
-    // operation.
-    FaultyFileSystem(int at, int error, std::optional<Operation> only = {})
-        : at_(at), error_(error), only_(only)
+    // operation; onlyPath: just the operations on this file.
+    FaultyFileSystem(int at, int error, std::optional<Operation> only = {},
+                     std::string onlyPath = {})
+        : at_(at), error_(error), only_(only), onlyPath_(std::move(onlyPath))
     {
     }
 
@@ -27,19 +29,19 @@ public:
     int Counted() const { return counted_; }
 
     // Called by the wrapped files before each operation: the failure to return for it, or
-    // nothing to go on with the real one.
-    [[nodiscard]] std::optional<platform::Failure> Next(Operation operation);
+    // success to go on with the real one.
+    platform::Result<> Next(Operation operation, const std::string& path);
 
     platform::PathKind Probe(const std::string& path) override;
-    std::optional<platform::Failure> OpenInput(const std::string& path,
-                                               std::unique_ptr<platform::InputFile>& file) override;
-    std::optional<platform::Failure>
-    OpenReplacement(const std::string& path,
-                    std::unique_ptr<platform::ReplacementFile>& file) override;
+    platform::Result<std::unique_ptr<platform::InputFile>>
+    OpenInput(const std::string& path) override;
+    platform::Result<std::unique_ptr<platform::ReplacementFile>>
+    OpenReplacement(const std::string& path) override;
 
 private:
     int at_ = 0;
     int error_ = 0;
     std::optional<Operation> only_;
+    std::string onlyPath_;
     int counted_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,6 +31,16 @@ inline void PrintTo(const Failure& failure, std::ostream* out)
 inline platform::Failure SystemFailure(int number)
 {
     return platform::Failure::System(number);
+}
+
+// What a result failed with, nothing for success, so that a test compares it with what it
+// expects.
+template <class T>
+std::optional<platform::Failure> FailureOf(const platform::Result<T>& result)
+{
+    if (result)
+        return std::nullopt;
+    return result.error();
 }
 
 // The names in the folder, sorted: what a test checks to see that no temporary file is left.

@@ -49,8 +49,10 @@ void ProgramIniFixture::RemoveProgramIni()
 std::map<std::string, std::string> ProgramIniFixture::Snapshot() const
 {
     std::map<std::string, std::string> files;
+    // What is no regular file is only named: a FIFO would not give its bytes.
     for (const auto& entry : fs::directory_iterator(folder_.Path()))
-        files[entry.path().string()] = ReadFile(entry.path());
+        files[entry.path().string()] =
+            entry.is_regular_file() ? ReadFile(entry.path()) : std::string("(no regular file)");
     if (fs::exists(programIniPath_))
         files[programIniPath_] = ReadFile(programIniPath_);
     return files;

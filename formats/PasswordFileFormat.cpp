@@ -5,8 +5,6 @@
 namespace PasswordFileFormat {
 namespace {
 
-using platform::Failure;
-
 constexpr std::size_t kWordSize = 4;
 
 void AppendWord(std::string& bytes, std::uint32_t word)
@@ -27,18 +25,18 @@ std::uint32_t WordAt(std::string_view bytes, std::size_t index)
 
 } // namespace
 
-ReadResult Decode(std::string_view bytes)
+Decoded Decode(std::string_view bytes)
 {
-    ReadResult result;
+    Decoded result;
     const std::size_t words = bytes.size() / kWordSize;
     if (words < 1) {
-        result.failure = Failure::EndOfFile();
+        result.complete = false;
         return result;
     }
     const std::uint32_t key = WordAt(bytes, 0);
     result.key = static_cast<std::int32_t>(key);
     if (words < 2) {
-        result.failure = Failure::EndOfFile();
+        result.complete = false;
         return result;
     }
     const std::uint32_t count = WordAt(bytes, 1) - key;
@@ -51,24 +49,8 @@ ReadResult Decode(std::string_view bytes)
     for (std::uint32_t index = 1; index <= present; ++index)
         result.password.push_back(
             static_cast<char>((WordAt(bytes, 1 + index) - key * index) & 0xFF));
-    if (present < count)
-        result.failure = Failure::EndOfFile();
+    result.complete = present == count;
     return result;
-}
-
-ReadResult Read(const std::string& path)
-{
-    try {
-        const platform::PathKind kind = platform::Files().Probe(path);
-        if (kind == platform::PathKind::Missing || kind == platform::PathKind::Directory)
-            return {};
-        std::string bytes;
-        if (std::optional<Failure> failure = platform::ReadWholeFile(path, bytes))
-            return {{}, {}, failure};
-        return Decode(bytes);
-    } catch (...) {
-        return {{}, {}, Failure::Unexpected()};
-    }
 }
 
 std::string Encode(std::int32_t key, std::string_view password)
@@ -84,15 +66,6 @@ std::string Encode(std::int32_t key, std::string_view password)
         AppendWord(bytes, static_cast<unsigned char>(character) + scramble * index);
     }
     return bytes;
-}
-
-std::optional<Failure> Write(const std::string& path, std::int32_t key, std::string_view password)
-{
-    try {
-        return platform::WriteWholeFile(path, Encode(key, password));
-    } catch (...) {
-        return Failure::Unexpected();
-    }
 }
 
 } // namespace PasswordFileFormat

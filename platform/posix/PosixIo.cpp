@@ -1,0 +1,118 @@
+#include "PosixIo.h"
+
+#include "FileSystem.h"
+
+#include <array>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace platform::PosixIo {
+
+Result<> WriteAll(int descriptor, std::span<const std::byte> data, off_t offset)
+{
+    while (!data.empty()) {
+        const ssize_t count = ::pwrite(descriptor, data.data(), data.size(), offset);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return LastError();
+        if (count == 0)
+            return Failure::ShortWrite();
+        data = data.subspan(static_cast<std::size_t>(count));
+        offset += count;
+    }
+    return {};
+}
+
+Result<std::string> ReadAll(int descriptor, std::uint64_t limit)
+{
+    std::string content;
+    // Growing the text chunk by chunk costs more than the reading itself on large files.
+    struct stat info = {};
+    if (::fstat(descriptor, &info) == 0 && info.st_size > 0 &&
+        static_cast<std::uint64_t>(info.st_size) <= limit)
+        content.reserve(static_cast<std::size_t>(info.st_size));
+    std::array<char, 65536> chunk;
+    for (off_t offset = 0;;) {
+        const ssize_t count = ::pread(descriptor, chunk.data(), chunk.size(), offset);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return LastError();
+        if (count == 0)
+            return content;
+        if (content.size() + static_cast<std::size_t>(count) > limit)
+            return Failure::WithSystemNumber(Failure::Reason::TooLarge, EFBIG);
+        content.append(chunk.data(), static_cast<std::size_t>(count));
+        offset += count;
+    }
+}
+
+std::string DirectoryOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::string folder = DirectoryOf(path);
+    return folder.empty() ? std::string(".") : folder;
+}
+
+Result<> SyncFolder(const std::string& path)
+{
+    const int descriptor = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    Result<> synced;
+    if (::fsync(descriptor) != 0 && errno != EINVAL)
+        synced = LastError();
+    ::close(descriptor);
+    return synced;
+}
+
+namespace {
+
+// Blocks a write of that many more bytes takes, with a margin for the blocks that point at
+// blocks on file systems without extents.
+std::uint64_t BlocksFor(std::uint64_t bytes, std::uint64_t blockSize)
+{
+    const std::uint64_t blocks = (bytes + blockSize - 1) / blockSize;
+    return blocks + blocks / 256 + 2;
+}
+
+} // namespace
+
+Result<> ReserveRoom(int descriptor, std::uint64_t oldSize, std::uint64_t size)
+{
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        size > limit.rlim_cur)
+        return Failure::System(EFBIG);
+    if (size <= oldSize)
+        return {};
+    if (::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
+        return {};
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        return LastError();
+    // The file system cannot reserve: its free space must hold the growth.
+    struct statvfs space = {};
+    if (::fstatvfs(descriptor, &space) != 0)
+        return LastError();
+    const std::uint64_t free = ::geteuid() == 0 ? space.f_bfree : space.f_bavail;
+    if (free < BlocksFor(size - oldSize, space.f_frsize))
+        return Failure::System(ENOSPC);
+    return {};
+}
+
+} // namespace platform::PosixIo

@@ -1,0 +1,176 @@
+#include "FormTexts.h"
+
+#include "CodePage1250.h"
+#include "CommonUtils.h"
+#include "FileSystem.h"
+
+namespace SettingsForm::FormTexts {
+namespace {
+
+// Czech as the source spells it, in the code page the message box takes.
+std::string Czech(std::u16string_view text)
+{
+    return CodePage1250::FromUnicode(text).bytes;
+}
+
+std::string Quoted(const std::string& path)
+{
+    return "\"" + path + "\"";
+}
+
+std::string NumberText(std::uint64_t number)
+{
+    return CommonUtils::IntToText(static_cast<std::int32_t>(number));
+}
+
+std::string WithNumber(const std::optional<platform::Failure>& failure)
+{
+    return failure ? Czech(u" (chyba ") + Number(*failure) + ")" : std::string();
+}
+
+std::string TooLargeSize()
+{
+    return NumberText(platform::kMaxSettingsFileSize >> 20) + " MB";
+}
+
+const std::u16string_view kNotSaved = u"Provedené změny nelze uložit, nic nebylo zapsáno.\r\r";
+
+std::string Reason(const TSaveRefusal& refusal)
+{
+    const std::string path = Quoted(refusal.path);
+    switch (refusal.reason) {
+    case TSaveRefusal::Reason::RefusedAtStart:
+        return Czech(u"Soubor ") + path +
+               Czech(u" se při spuštění programu nepodařilo načíst, a proto se do něj nic "
+                     u"nezapíše.");
+    case TSaveRefusal::Reason::NotAFile:
+        return Czech(u"Místo souboru ") + path + Czech(u" je složka nebo jiný objekt.");
+    case TSaveRefusal::Reason::MissingFolder:
+        return Czech(u"Složka pro soubor ") + path + Czech(u" neexistuje.");
+    case TSaveRefusal::Reason::Unreadable:
+        return Czech(u"Soubor ") + path + Czech(u" nelze přečíst") + WithNumber(refusal.failure) +
+               ".";
+    case TSaveRefusal::Reason::Aliased:
+        return Czech(u"Soubory ") + path + Czech(u" a ") + Quoted(refusal.other) +
+               Czech(u" jsou jeden a tentýž soubor.");
+    case TSaveRefusal::Reason::SectionName:
+        return Czech(u"Sekci ") + Quoted(refusal.other) + Czech(u" nelze zapsat do souboru ") +
+               path + Czech(u" tak, aby ji bylo možné znovu načíst.");
+    case TSaveRefusal::Reason::TooLarge:
+        return Czech(u"Soubor ") + path + Czech(u" by po uložení byl větší než ") +
+               TooLargeSize() + ".";
+    case TSaveRefusal::Reason::FileSizeLimit:
+        return Czech(u"Soubor ") + path +
+               Czech(u" by po uložení byl větší, než smí program podle nastavení systému zapsat.");
+    case TSaveRefusal::Reason::NotWritable:
+        return Czech(u"Do souboru ") + path + Czech(u" nelze zapisovat") +
+               WithNumber(refusal.failure) + ".";
+    case TSaveRefusal::Reason::Busy:
+        return Czech(u"Soubory nastavení právě zapisuje jiný program. Zkuste to prosím znovu.");
+    case TSaveRefusal::Reason::Unlockable:
+        return Czech(u"Soubory nastavení nelze zamknout pro zápis") + WithNumber(refusal.failure) +
+               ".";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string BlankName()
+{
+    return Czech(u"Nebyl zadán název databáze...");
+}
+
+std::string Confirmation()
+{
+    return Czech(u"Provedené změny jsou nevratné !!!\r\rJejich nesprávné zadání může způsobit "
+                 u"nefunkčnost celého programu !\r\rChcet přesto pokračovat ?");
+}
+
+std::string Success()
+{
+    return Czech(u"Provedené změny byly úspěšně zapsány...");
+}
+
+std::string WriteFailure(const std::string& path)
+{
+    return Czech(u"Provedené změny se nepodařilo zapsat...\r\rChyba při zápisu do souboru \"") +
+           path + "\"...";
+}
+
+std::string Number(const platform::Failure& failure)
+{
+    return CommonUtils::IntToText(failure.Number());
+}
+
+std::string UnstorableField(const std::string& label)
+{
+    return Czech(u"Pole „") + label + Czech(u"“ obsahuje znaky, které nelze uložit.");
+}
+
+std::string TooLongField(const std::string& label, std::size_t maximum)
+{
+    return Czech(u"Pole „") + label + Czech(u"“ je příliš dlouhé: uložit lze nejvýše ") +
+           NumberText(maximum) + Czech(u" znaků.");
+}
+
+std::string SaveRefused(const TSaveRefusal& refusal)
+{
+    // A save that waited in vain was never refused: it may well go through on the next try.
+    if (refusal.reason == TSaveRefusal::Reason::Busy)
+        return Czech(u"Provedené změny se nepodařilo zapsat...\r\r") + Reason(refusal);
+    return Czech(kNotSaved) + Reason(refusal);
+}
+
+std::string RefusedFile(const TRefusedFile& file)
+{
+    std::string reason;
+    switch (file.Refusal.Why()) {
+    case platform::Failure::Reason::TooLarge:
+        reason = Czech(u"Soubor je větší než ") + TooLargeSize() + ".";
+        break;
+    case platform::Failure::Reason::NotARegularFile:
+        reason = Czech(u"Nejde o obyčejný soubor.");
+        break;
+    case platform::Failure::Reason::Utf16:
+        reason = Czech(u"Soubor je v kódování UTF-16, které program neumí zapsat.");
+        break;
+    default:
+        reason = Czech(u"Systém jej nedovolí přečíst (chyba ") + Number(file.Refusal) + ").";
+        break;
+    }
+    return Czech(u"Soubor ") + Quoted(file.Path) + Czech(u" nelze načíst...\r\r") + reason +
+           Czech(u"\r\rMísto jeho obsahu se použijí výchozí hodnoty a při uložení se do něj nic "
+                 u"nezapíše.");
+}
+
+std::string AliasedFiles(const TSaveRefusal& aliased)
+{
+    return Reason(aliased) +
+           Czech(u"\r\rUložení by jeden z nich přepsalo obsahem druhého, a proto se nic neuloží. "
+                 u"Opravte klíče Adresa a Passw v souboru ") +
+           Quoted(SettingsLocation.ProgramIniPath) + ".";
+}
+
+std::string FilesPutBack(const std::vector<std::string>& paths)
+{
+    std::string text = Czech(u"Minulé uložení nastavení bylo přerušeno. Tyto soubory byly vráceny "
+                             u"do stavu před ním:\r");
+    for (const std::string& path : paths)
+        text += "\r" + path;
+    return text;
+}
+
+std::string UnusableProgramFolder(const std::string& spelledFolder)
+{
+    if (spelledFolder.empty())
+        return Czech(u"Nelze zjistit, ve které složce program leží, a tedy ani kde jsou jeho "
+                     u"soubory nastavení.");
+    return Czech(u"Program nelze spustit ze složky\r\r") +
+           CodePage1250::FromUtf8OrReplaced(spelledFolder) +
+           Czech(u"\r\rNázev složky nebo programu obsahuje znaky, které nelze zapsat v kódové "
+                 u"stránce 1250, a program by v ní nenašel své soubory nastavení. Přesuňte jej do "
+                 u"složky s jiným názvem.");
+}
+
+} // namespace SettingsForm::FormTexts

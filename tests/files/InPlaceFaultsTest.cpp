@@ -1,0 +1,206 @@
+// A file written in place must end old or new, whatever stops the write: a full disk, a file
+// size limit, an I/O error, a quota, a kill. The faults are injected where they happen, at the
+// system calls: this test program's own pwrite, fallocate and fstatvfs stand in for the C
+// library's, and the file code linked into it calls them.
+
+#include "FileSystem.h"
+#include "FileTestSupport.h"
+#include "TempFolder.h"
+#include "WriteJournal.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// What the stand-ins do. The n-th write (counted from 1) writes half of what it was given, then
+// fails with error, or, with error 0, ends the process there as a kill would.
+struct Faults
+{
+    int failingWrite = 0;
+    int error = 0;
+    bool noReservation = false; // fallocate as on a file system that cannot reserve (ext2)
+    std::uint64_t freeBlocks = std::numeric_limits<std::uint64_t>::max();
+    int writes = 0;
+};
+Faults faults;
+
+constexpr int kKilled = 42;
+
+} // namespace
+
+extern "C" ssize_t pwrite(int descriptor, const void* data, size_t count, off_t offset)
+{
+    if (++faults.writes == faults.failingWrite) {
+        ::syscall(SYS_pwrite64, descriptor, data, count / 2, offset);
+        if (faults.error == 0)
+            ::_exit(kKilled);
+        errno = faults.error;
+        return -1;
+    }
+    return ::syscall(SYS_pwrite64, descriptor, data, count, offset);
+}
+
+extern "C" int fallocate(int descriptor, int mode, off_t offset, off_t length)
+{
+    if (faults.noReservation) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fallocate, descriptor, mode, offset, length));
+}
+
+extern "C" int fstatvfs(int descriptor, struct statvfs* space)
+{
+    struct statfs system = {};
+    if (::syscall(SYS_fstatfs, descriptor, &system) != 0)
+        return -1;
+    *space = {};
+    space->f_bsize = space->f_frsize = static_cast<unsigned long>(system.f_bsize);
+    space->f_blocks = system.f_blocks;
+    space->f_bfree = std::min<std::uint64_t>(system.f_bfree, faults.freeBlocks);
+    space->f_bavail = std::min<std::uint64_t>(system.f_bavail, faults.freeBlocks);
+    return 0;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Failure;
+
+const std::string kOld = "[Databáze]\r\nHost=old-host\r\nUser=old-user\r\n";
+const std::string kNew = kOld + std::string(20000, 'x') + "\r\n";
+
+// A file with a second hard link, so that it is written in place: a rename would leave the other
+// name with the old content.
+class InPlaceFaultsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::setenv("XDG_STATE_HOME", (state.Path() / "state").c_str(), 1);
+        Prepare();
+    }
+    void TearDown() override { faults = {}; }
+
+    void Prepare() const
+    {
+        folder.Write("DB.ini", kOld);
+        fs::remove(folder.Path() / "link.ini");
+        fs::create_hard_link(folder.Path() / "DB.ini", folder.Path() / "link.ini");
+    }
+
+    std::string Path() const { return folder.File("DB.ini"); }
+
+    // The journals this user keeps: none once every write has ended or been undone.
+    std::vector<std::string> Journals() const
+    {
+        std::vector<std::string> names;
+        const fs::path journals = state.Path() / "state" / "dbsetup" / "journal";
+        std::error_code missing;
+        for (const auto& entry : fs::directory_iterator(journals, missing))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    TempFolder folder;
+    TempFolder state;
+};
+
+TEST_F(InPlaceFaultsTest, AFailedWriteLeavesTheOldContentAndNoJournal)
+{
+    struct Row
+    {
+        const char* name;
+        Faults faults;
+        int error;
+    };
+    const Row rows[] = {
+        // Refused before the first byte: the growth does not fit the free space.
+        {"full disk that cannot reserve", {.noReservation = true, .freeBlocks = 2}, ENOSPC},
+        // The second write is the file's own (the first is its journal): stopped half-way.
+        {"full disk half-way", {.failingWrite = 2, .error = ENOSPC}, ENOSPC},
+        {"I/O error half-way", {.failingWrite = 2, .error = EIO}, EIO},
+        {"quota half-way", {.failingWrite = 2, .error = EDQUOT}, EDQUOT},
+        {"file size limit half-way", {.failingWrite = 2, .error = EFBIG}, EFBIG},
+        // Without room for the journal nothing is written at all.
+        {"no room for the journal", {.failingWrite = 1, .error = ENOSPC}, ENOSPC},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Prepare();
+        faults = row.faults;
+        EXPECT_EQ(FailureOf(platform::WriteWholeFile(Path(), kNew)), SystemFailure(row.error));
+        faults = {};
+        EXPECT_EQ(folder.Read("DB.ini"), kOld);
+        EXPECT_EQ(folder.Read("link.ini"), kOld);
+        EXPECT_EQ(Journals(), std::vector<std::string>{});
+    }
+}
+
+// A write killed at any of its writes (the journal's or the file's own) leaves, once the next
+// start has recovered, the file old or new byte for byte, and no journal.
+TEST_F(InPlaceFaultsTest, AWriteKilledAtAnyWriteIsUndoneAtTheNextStart)
+{
+    bool completed = false;
+    int putBack = 0;
+    for (int write = 1; !completed; ++write) {
+        SCOPED_TRACE("killed at write " + std::to_string(write));
+        ASSERT_LT(write, 20) << "the write never completed";
+        Prepare();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            faults = {.failingWrite = write, .error = 0};
+            ::_exit(platform::WriteWholeFile(Path(), kNew) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 1);
+        completed = WEXITSTATUS(status) == 0;
+
+        const std::vector<std::string> recovered = platform::RecoverInterruptedWrites();
+        const std::string content = folder.Read("DB.ini");
+        EXPECT_TRUE(content == kOld || content == kNew) << content.size() << " bytes";
+        EXPECT_EQ(content, completed ? kNew : kOld);
+        EXPECT_EQ(folder.Read("link.ini"), content);
+        // Only a file whose own write was cut short had to be put back.
+        if (!recovered.empty()) {
+            EXPECT_EQ(recovered, std::vector<std::string>{fs::canonical(Path()).string()});
+            ++putBack;
+        }
+        EXPECT_EQ(Journals(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(putBack, 1);
+}
+
+// Another dbsetup that starts while a write is under way leaves that write's journal alone.
+TEST_F(InPlaceFaultsTest, AJournalInUseIsNotRecovered)
+{
+    platform::Result<std::unique_ptr<platform::WriteJournal>> journal =
+        platform::WriteJournal::Begin(Path(), kOld, kNew);
+    ASSERT_TRUE(journal);
+    folder.Write("DB.ini", kNew.substr(0, 100)); // the write, half done
+
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(platform::RecoverInterruptedWrites().empty() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Journals().size(), 1u);
+
+    ASSERT_TRUE((*journal)->End());
+    EXPECT_EQ(Journals(), std::vector<std::string>{});
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include "PasswordFile.h"
 #include "PasswordFileFormat.h"
 #include "SettingsLocation.h"
+#include "SettingsSave.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -81,7 +82,8 @@ void IniWrite(benchmark::State& state)
     std::int64_t round = 0;
     for (auto _ : state) {
         // A new value each time, so every write replaces the file.
-        if (engine.WriteString(path, section, "Key", std::to_string(++round)))
+        const platform::ProfileValue value[] = {{"Key", std::to_string(++round)}};
+        if (!engine.WriteStrings(path, section, value))
             state.SkipWithError("the write failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
@@ -95,14 +97,15 @@ void CopyFile(benchmark::State& state)
     WriteFile(path, LargeIni(megabytes));
     for (auto _ : state) {
         // A buffer of its own each time, as the INI write has.
-        std::string content;
-        if (platform::ReadWholeFile(path, content) || platform::WriteWholeFile(path, content))
+        const platform::Result<std::string> content = platform::ReadWholeFile(path);
+        if (!content || !platform::WriteWholeFile(path, *content))
             state.SkipWithError("the copy failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
 }
 
-// What OK writes once the user has said Yes, in the same order, the message boxes left out.
+// What OK does once the user has said Yes, the message boxes left out: the checks, then the writes
+// under the save lock.
 void WholeSave(benchmark::State& state)
 {
     using namespace SettingsKeys;
@@ -118,22 +121,19 @@ void WholeSave(benchmark::State& state)
                                      "[Archiv]\r\nCesta=C:\\Data\\Archiv\r\nDny=30\r\n");
     WriteFile(folder.File("DB.dat"), PasswordFileFormat::Encode(4711, "tajn\xE9 heslo"));
     const std::string programDir = fs::path(folder.File("dbsetup.ini")).parent_path().string();
-    SettingsLocation = ReadSettingsLocation(programDir, folder.File("dbsetup.ini"));
+    SettingsForm::SettingsLocation =
+        SettingsForm::ReadSettingsLocation(programDir, folder.File("dbsetup.ini"));
 
     std::int32_t round = 0;
     for (auto _ : state) {
         // Values that change every round, so every write replaces its file.
         const std::string suffix = std::to_string(++round % 2);
-        SaveSettingsLocation();
-        IniFile database(SettingsLocation.DatabaseIniPath);
-        const std::string section = SectionPrefix() + SettingsLocation.SectionName;
-        database.WriteText(section, kHost, "db" + suffix + ".example.cz");
-        database.WriteText(section, kUser, "ucetni" + suffix);
-        if (!WritePasswordFile(SettingsLocation.PasswordFilePath, 4711, "tajn\xE9 heslo" + suffix))
-            state.SkipWithError("the password file was not written");
-        database.WriteText(section, kDatabase, "firma" + suffix);
-        database.WriteInteger(section, kMaxSegmentSQL, 65536 + round % 2);
-        database.WriteInteger(section, kMinZip, 131072 + round % 2);
+        const TFieldTexts fields{"db" + suffix + ".example.cz", "ucetni" + suffix,
+                                 "tajn\xE9 heslo" + suffix, "firma" + suffix, 65536 + round % 2,
+                                 131072 + round % 2};
+        const auto written = SettingsForm::SaveSettings(fields);
+        if (!written || !written->empty())
+            state.SkipWithError("the save failed");
     }
 }
 

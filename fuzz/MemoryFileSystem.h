@@ -22,22 +22,20 @@ public:
         return files.contains(path) ? platform::PathKind::File : platform::PathKind::Missing;
     }
 
-    std::optional<platform::Failure> OpenInput(const std::string& path,
-                                               std::unique_ptr<platform::InputFile>& file) override
+    platform::Result<std::unique_ptr<platform::InputFile>>
+    OpenInput(const std::string& path) override
     {
         const auto found = files.find(path);
         if (found == files.end())
             return platform::Failure::System(ENOENT);
-        file = std::make_unique<Input>(*this, found->second);
-        return std::nullopt;
+        return std::unique_ptr<platform::InputFile>(std::make_unique<Input>(*this, found->second));
     }
 
-    std::optional<platform::Failure>
-    OpenReplacement(const std::string& path,
-                    std::unique_ptr<platform::ReplacementFile>& file) override
+    platform::Result<std::unique_ptr<platform::ReplacementFile>>
+    OpenReplacement(const std::string& path) override
     {
-        file = std::make_unique<Replacement>(*this, path);
-        return std::nullopt;
+        return std::unique_ptr<platform::ReplacementFile>(
+            std::make_unique<Replacement>(*this, path));
     }
 
 private:
@@ -46,14 +44,13 @@ private:
     public:
         Input(MemoryFileSystem& owner, const std::string& bytes) : owner_(owner), bytes_(bytes) {}
 
-        std::optional<platform::Failure> ReadToEnd(std::string& content) override
+        platform::Result<std::string> ReadToEnd() override
         {
             ++owner_.reads;
-            content.append(bytes_);
-            return std::nullopt;
+            return bytes_;
         }
 
-        std::optional<platform::Failure> Close() override { return std::nullopt; }
+        platform::Result<> Close() override { return {}; }
 
     private:
         MemoryFileSystem& owner_;
@@ -68,16 +65,16 @@ private:
         {
         }
 
-        std::optional<platform::Failure> Write(std::span<const std::byte> data) override
+        platform::Result<> Write(std::span<const std::byte> data) override
         {
             content_.append(reinterpret_cast<const char*>(data.data()), data.size());
-            return std::nullopt;
+            return {};
         }
 
-        std::optional<platform::Failure> Commit() override
+        platform::Result<> Commit() override
         {
             owner_.files[path_] = std::move(content_);
-            return std::nullopt;
+            return {};
         }
 
     private:

@@ -1,9 +1,10 @@
 // Random bytes as a password file. The file is read once, whole; the decoder must stop at the end
-// of the data, never return more characters than the length field says, and report the end of
-// the file exactly when the data is shorter than the header says. Whatever is written must read
-// back unchanged.
+// of the data, never return more characters than the length field says, and say the file was cut
+// short exactly when the data is shorter than the header says. Whatever is written must read back
+// unchanged.
 
 #include "MemoryFileSystem.h"
+#include "PasswordFile.h"
 #include "PasswordFileFormat.h"
 
 #include <algorithm>
@@ -32,13 +33,16 @@ void CheckDecoding(const std::uint8_t* bytes, std::size_t size)
     MemoryFileSystem files;
     const platform::ScopedFileSystem scope(files);
     files.files[kPath] = std::string(reinterpret_cast<const char*>(bytes), size);
-    const PasswordFileFormat::ReadResult result = PasswordFileFormat::Read(kPath);
+    const platform::Result<PasswordFileFormat::Decoded> read =
+        SettingsForm::ReadPasswordFile(kPath);
+    Require(read.has_value());
+    const PasswordFileFormat::Decoded& result = *read;
 
     Require(files.reads == 1);
     Require(result.key.has_value() == (size >= kWord));
     if (size < 2 * kWord) {
         Require(result.password.empty());
-        Require(result.failure == platform::Failure::EndOfFile());
+        Require(!result.complete);
         return;
     }
     const std::uint32_t key = WordAt(bytes);
@@ -47,8 +51,7 @@ void CheckDecoding(const std::uint8_t* bytes, std::size_t size)
     const std::size_t present = (size - 2 * kWord) / kWord;
     Require(result.key == static_cast<std::int32_t>(key));
     Require(result.password.size() == std::min(count, present));
-    Require(result.failure ==
-            (present < count ? std::optional(platform::Failure::EndOfFile()) : std::nullopt));
+    Require(result.complete == (present >= count));
 }
 
 void CheckRoundTrip(const std::uint8_t* bytes, std::size_t size)
@@ -61,12 +64,13 @@ void CheckRoundTrip(const std::uint8_t* bytes, std::size_t size)
 
     MemoryFileSystem files;
     const platform::ScopedFileSystem scope(files);
-    Require(!PasswordFileFormat::Write(kPath, key, password));
+    Require(SettingsForm::WritePasswordFile(kPath, key, password).has_value());
     Require(files.files.at(kPath).size() == 2 * kWord + kWord * password.size());
-    const PasswordFileFormat::ReadResult result = PasswordFileFormat::Read(kPath);
-    Require(!result.failure);
-    Require(result.key == key);
-    Require(result.password == password);
+    const platform::Result<PasswordFileFormat::Decoded> result =
+        SettingsForm::ReadPasswordFile(kPath);
+    Require(result && result->complete);
+    Require(result->key == key);
+    Require(result->password == password);
 }
 
 } // namespace

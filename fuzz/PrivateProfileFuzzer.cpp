@@ -93,15 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             readsBefore.push_back(
                 PrivateProfile::Read(before.value_or(""), other.section, other.key));
 
-        const std::optional<platform::Failure> failure =
-            engine.WriteString(kPath, name.section, name.key, value);
+        const platform::ProfileValue written[] = {{name.key, value}};
+        const platform::Result<> result = engine.WriteStrings(kPath, name.section, written);
         if (!PrivateProfile::IsWritable(name.section, name.key, value)) {
-            Require(failure == platform::Failure::System(platform::kInvalidParameter));
+            Require(!result && result.error() == platform::Failure::System(platform::kInvalidParameter));
             Require((files.files.contains(kPath) ? std::optional(files.files[kPath])
                                                  : std::nullopt) == before);
             continue;
         }
-        Require(!failure);
+        // A file that starts as UTF-16 text is never written into.
+        if (before && PrivateProfile::IsUtf16(*before)) {
+            Require(!result && files.files.at(kPath) == *before);
+            continue;
+        }
+        Require(result.has_value());
         const std::string& after = files.files.at(kPath);
         Require(PrivateProfile::Read(after, name.section, name.key) == ReadBack(value));
         for (std::size_t i = 0; i < names.size(); ++i) {

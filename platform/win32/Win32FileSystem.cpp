@@ -1,4 +1,6 @@
 #include "FileSystem.h"
+#include "Win32Io.h"
+#include "WriteJournal.h"
 
 #include <aclapi.h>
 #include <algorithm>
@@ -11,36 +13,11 @@
 namespace platform {
 namespace {
 
-// Other programs, the companion among them, may read and write the file while it is open.
-constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
-
-Failure LastError()
-{
-    return Failure::System(static_cast<int>(::GetLastError()));
-}
-
-// The largest piece one ReadFile or WriteFile call takes.
-DWORD Piece(std::size_t size)
-{
-    return static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-}
+using namespace Win32Io;
 
 Failure TooLarge()
 {
     return Failure::WithSystemNumber(Failure::Reason::TooLarge, ERROR_FILE_TOO_LARGE);
-}
-
-std::optional<Failure> WriteAll(HANDLE handle, std::span<const std::byte> data)
-{
-    while (!data.empty()) {
-        DWORD count = 0;
-        if (!::WriteFile(handle, data.data(), Piece(data.size()), &count, nullptr))
-            return LastError();
-        if (count == 0)
-            return Failure::ShortWrite();
-        data = data.subspan(count);
-    }
-    return std::nullopt;
 }
 
 class Win32InputFile final : public InputFile
@@ -53,32 +30,12 @@ public:
             ::CloseHandle(handle_);
     }
 
-    std::optional<Failure> ReadToEnd(std::string& content) override
-    {
-        // Growing the text chunk by chunk costs more than the reading itself on large files.
-        LARGE_INTEGER size = {};
-        if (::GetFileSizeEx(handle_, &size) && size.QuadPart > 0)
-            content.reserve(content.size() + static_cast<std::size_t>(size.QuadPart));
-        std::array<char, 65536> chunk;
-        std::uint64_t total = 0;
-        for (;;) {
-            DWORD count = 0;
-            if (!::ReadFile(handle_, chunk.data(), static_cast<DWORD>(chunk.size()), &count,
-                            nullptr))
-                return LastError();
-            if (count == 0)
-                return std::nullopt;
-            total += count;
-            if (total > kMaxSettingsFileSize)
-                return TooLarge();
-            content.append(chunk.data(), count);
-        }
-    }
+    Result<std::string> ReadToEnd() override { return ReadAll(handle_, kMaxSettingsFileSize); }
 
-    std::optional<Failure> Close() override
+    Result<> Close() override
     {
         if (::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)))
-            return std::nullopt;
+            return {};
         return LastError();
     }
 
@@ -86,22 +43,42 @@ private:
     HANDLE handle_;
 };
 
-// Writes content over the file at path, as the Windows profile functions write theirs: the
-// whole new content, then the end of the file at its end, then flushed to the disk.
-std::optional<Failure> WriteInPlace(const std::string& path, std::string_view content)
+// Writes content over the file at path, as the Windows profile functions write theirs, but as
+// safely as a replacement: refused before its first byte when the disk has no room for it, and
+// with the old content in a journal until the new one is complete and flushed, so that a write
+// that fails is undone at once and one that is cut short at the next start.
+Result<> WriteInPlaceSafely(const std::string& path, std::string_view content)
 {
-    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, kShareReadWrite, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareReadWrite, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
-    std::optional<Failure> failure = WriteAll(handle, std::as_bytes(std::span(content)));
-    if (!failure && !::SetEndOfFile(handle))
-        failure = LastError();
-    if (!failure && !::FlushFileBuffers(handle))
-        failure = LastError();
-    if (!::CloseHandle(handle) && !failure)
-        failure = LastError();
-    return failure;
+    const auto close = [handle](Result<> result) {
+        if (!::CloseHandle(handle) && result)
+            return Result<>(LastError());
+        return result;
+    };
+    const Result<std::string> old = ReadAll(handle, kMaxSettingsFileSize);
+    if (!old)
+        return close(old.error());
+    if (Result<> room = RoomFor(path, old->size(), content.size()); !room)
+        return close(room);
+    Result<std::unique_ptr<WriteJournal>> journal = WriteJournal::Begin(path, *old, content);
+    if (!journal)
+        return close(journal.error());
+    const Result<> written = Overwrite(handle, content);
+    if (!written) {
+        // Undone with the old content; should that fail too, the journal stays for the next
+        // start to undo the write.
+        if (Overwrite(handle, *old))
+            static_cast<void>((*journal)->End());
+        return close(written);
+    }
+    // The new content is complete: a journal that cannot go now is found to have nothing to undo
+    // at the next start, and goes then.
+    static_cast<void>((*journal)->End());
+    return close(written);
 }
 
 // ReplaceFileA is refused for these while the file itself may still be written: another program
@@ -118,13 +95,13 @@ class Win32InPlaceReplacement final : public ReplacementFile
 public:
     explicit Win32InPlaceReplacement(std::string target) : target_(std::move(target)) {}
 
-    std::optional<Failure> Write(std::span<const std::byte> data) override
+    Result<> Write(std::span<const std::byte> data) override
     {
         content_.append(reinterpret_cast<const char*>(data.data()), data.size());
-        return std::nullopt;
+        return {};
     }
 
-    std::optional<Failure> Commit() override { return WriteInPlace(target_, content_); }
+    Result<> Commit() override { return WriteInPlaceSafely(target_, content_); }
 
 private:
     std::string target_;
@@ -142,48 +119,48 @@ public:
     ~Win32RenamedReplacement() override { Discard(); }
 
     // The content is kept as well, to be written in place should the replacement be refused.
-    std::optional<Failure> Write(std::span<const std::byte> data) override
+    Result<> Write(std::span<const std::byte> data) override
     {
         content_.append(reinterpret_cast<const char*>(data.data()), data.size());
         return WriteAll(handle_, data);
     }
 
-    std::optional<Failure> Commit() override
+    Result<> Commit() override
     {
-        std::optional<Failure> failure;
+        Result<> committed;
         if (!::FlushFileBuffers(handle_))
-            failure = LastError();
-        if (!::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) && !failure)
-            failure = LastError();
-        if (!failure)
-            failure = Replace();
+            committed = LastError();
+        if (!::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) && committed)
+            committed = LastError();
+        if (committed)
+            committed = Replace();
         Discard();
-        return failure;
+        return committed;
     }
 
 private:
     // ReplaceFileA carries the old file's attributes and security over to the new content.
-    std::optional<Failure> Replace() const
+    Result<> Replace() const
     {
         if (::GetFileAttributesA(target_.c_str()) == INVALID_FILE_ATTRIBUTES)
             return Move();
         if (::ReplaceFileA(target_.c_str(), temporary_.c_str(), nullptr,
                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-            return std::nullopt;
+            return {};
         const DWORD error = ::GetLastError();
         // Without the old file, which a failed ReplaceFileA can leave gone, the new one moves in.
         if (::GetFileAttributesA(target_.c_str()) == INVALID_FILE_ATTRIBUTES)
             return Move();
         if (ReplacementRefused(error))
-            return WriteInPlace(target_, content_);
+            return WriteInPlaceSafely(target_, content_);
         return Failure::System(static_cast<int>(error));
     }
 
-    std::optional<Failure> Move() const
+    Result<> Move() const
     {
         if (::MoveFileExA(temporary_.c_str(), target_.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return std::nullopt;
+            return {};
         return LastError();
     }
 
@@ -283,8 +260,7 @@ void RemoveStrayTemporaries(const std::string& path)
 }
 
 // Creates a file of a fresh temporary name beside path.
-std::optional<Failure> CreateTemporaryBeside(const std::string& path, std::string& temporary,
-                                             HANDLE& handle)
+Result<HANDLE> CreateTemporaryBeside(const std::string& path, std::string& temporary)
 {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -293,15 +269,20 @@ std::optional<Failure> CreateTemporaryBeside(const std::string& path, std::strin
                       static_cast<unsigned long>(::GetCurrentProcessId() & 0xFFFF),
                       static_cast<unsigned>((::GetTickCount() + ++counter) & 0xFFFF));
         temporary = path + std::string(kTemporaryMark) + digits.data() + std::string(kTemporaryEnd);
-        handle = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, kShareReadWrite, nullptr,
-                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, kShareReadWrite,
+                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE)
-            return std::nullopt;
+            return handle;
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
             return Failure::System(static_cast<int>(error));
     }
     return Failure::System(ERROR_FILE_EXISTS);
+}
+
+Result<std::unique_ptr<ReplacementFile>> InPlace(const std::string& path)
+{
+    return std::unique_ptr<ReplacementFile>(std::make_unique<Win32InPlaceReplacement>(path));
 }
 
 class Win32FileSystem final : public FileSystem
@@ -319,13 +300,17 @@ public:
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Directory : PathKind::File;
     }
 
-    std::optional<Failure> OpenInput(const std::string& path,
-                                     std::unique_ptr<InputFile>& file) override
+    Result<std::unique_ptr<InputFile>> OpenInput(const std::string& path) override
     {
         const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ, kShareReadWrite, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE)
+        if (handle == INVALID_HANDLE_VALUE) {
+            // A folder cannot be opened as a file; it is refused as what it is.
+            if (::GetLastError() == ERROR_ACCESS_DENIED && Probe(path) == PathKind::Directory)
+                return Failure::WithSystemNumber(Failure::Reason::NotARegularFile,
+                                                 ERROR_ACCESS_DENIED);
             return LastError();
+        }
         auto input = std::make_unique<Win32InputFile>(handle);
         // A pipe or a device (CON, NUL, COM1) can wait for input or give bytes without end.
         if (::GetFileType(handle) != FILE_TYPE_DISK)
@@ -335,12 +320,10 @@ public:
             return LastError();
         if (static_cast<std::uint64_t>(size.QuadPart) > kMaxSettingsFileSize)
             return TooLarge();
-        file = std::move(input);
-        return std::nullopt;
+        return std::unique_ptr<InputFile>(std::move(input));
     }
 
-    std::optional<Failure> OpenReplacement(const std::string& path,
-                                           std::unique_ptr<ReplacementFile>& file) override
+    Result<std::unique_ptr<ReplacementFile>> OpenReplacement(const std::string& path) override
     {
         const DWORD attributes = ::GetFileAttributesA(path.c_str());
         const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -360,25 +343,21 @@ public:
                                 information.nNumberOfLinks > 1;
             ::CloseHandle(existing);
             // A replacement would leave the other names of the file with the old content.
-            if (linked) {
-                file = std::make_unique<Win32InPlaceReplacement>(path);
-                return std::nullopt;
-            }
+            if (linked)
+                return InPlace(path);
         }
 
         RemoveStrayTemporaries(path);
         std::string temporary;
-        HANDLE handle = INVALID_HANDLE_VALUE;
-        if (std::optional<Failure> failure = CreateTemporaryBeside(path, temporary, handle)) {
+        const Result<HANDLE> handle = CreateTemporaryBeside(path, temporary);
+        if (!handle) {
             // A folder that refuses new files may still let the file itself be written.
-            if (exists && failure->Number() == ERROR_ACCESS_DENIED) {
-                file = std::make_unique<Win32InPlaceReplacement>(path);
-                return std::nullopt;
-            }
-            return failure;
+            if (exists && handle.error().Number() == ERROR_ACCESS_DENIED)
+                return InPlace(path);
+            return handle.error();
         }
-        file = std::make_unique<Win32RenamedReplacement>(handle, std::move(temporary), path);
-        return std::nullopt;
+        return std::unique_ptr<ReplacementFile>(
+            std::make_unique<Win32RenamedReplacement>(*handle, std::move(temporary), path));
     }
 };
 

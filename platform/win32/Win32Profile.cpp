@@ -1,6 +1,9 @@
 #include "win32/Win32Profile.h"
 
+#include "JournalStore.h"
 #include "PrivateProfile.h"
+#include "WriteJournal.h"
+#include "Win32Io.h"
 
 #include <array>
 #include <windows.h>
@@ -8,6 +11,30 @@
 namespace platform {
 
 const int kInvalidParameter = ERROR_INVALID_PARAMETER;
+
+namespace {
+
+Result<> WriteOne(const std::string& path, std::string_view section, const ProfileValue& value)
+{
+    if (WritePrivateProfileStringA(std::string(section).c_str(), std::string(value.key).c_str(),
+                                   value.value.c_str(), path.c_str()) != 0)
+        return {};
+    // A refusal must never read as success, even if the system left no error number.
+    const DWORD error = GetLastError();
+    return Failure::System(error != ERROR_SUCCESS ? static_cast<int>(error) : ERROR_WRITE_FAULT);
+}
+
+// Writes the values one by one; the first refusal ends the writing.
+Result<> WriteEach(const std::string& path, std::string_view section,
+                   std::span<const ProfileValue> values)
+{
+    for (const ProfileValue& value : values)
+        if (Result<> written = WriteOne(path, section, value); !written)
+            return written;
+    return {};
+}
+
+} // namespace
 
 std::string Win32Profile::ReadString(const std::string& path, std::string_view section,
                                      std::string_view key, std::string_view defaultValue)
@@ -19,23 +46,47 @@ std::string Win32Profile::ReadString(const std::string& path, std::string_view s
     return std::string(buffer.data(), length);
 }
 
-std::optional<Failure> Win32Profile::WriteString(const std::string& path, std::string_view section,
-                                                 std::string_view key, std::string_view value)
+Result<> Win32Profile::WriteStrings(const std::string& path, std::string_view section,
+                                    std::span<const ProfileValue> values)
 {
     // The system would write these raw and break the file's structure.
-    if (!PrivateProfile::IsWritable(section, key, value))
-        return Failure::System(kInvalidParameter);
+    for (const ProfileValue& value : values)
+        if (!PrivateProfile::IsWritable(section, value.key, value.value))
+            return Failure::System(kInvalidParameter);
     // A read-only file is refused as Windows refuses it, to administrators too, and as our
     // engine refuses it even for an unchanged value; Wine run as root would write it.
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         return Failure::System(ERROR_ACCESS_DENIED);
-    if (WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
-                                   std::string(value).c_str(), path.c_str()) != 0)
-        return std::nullopt;
-    // A refusal must never read as success, even if the system left no error number.
-    const DWORD error = GetLastError();
-    return Failure::System(error != ERROR_SUCCESS ? static_cast<int>(error) : ERROR_WRITE_FAULT);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return WriteEach(path, section, values); // a new file: nothing to keep
+
+    Result<std::string> old = ReadWholeFile(path);
+    if (!old)
+        return old.error();
+    // Lines of the code page written into a text in UTF-16 would make it neither.
+    if (PrivateProfile::IsUtf16(*old))
+        return Failure::WithSystemNumber(Failure::Reason::Utf16, kInvalidParameter);
+    std::string expected = *old;
+    for (const ProfileValue& value : values)
+        expected = PrivateProfile::Write(expected, section, value.key, value.value);
+    if (Result<> room = Win32Io::RoomFor(path, old->size(), expected.size()); !room)
+        return room;
+    // The new content as our engine writes it; the system's may differ in its layout, and then
+    // only a write cut short in the last moment is undone although it was complete.
+    Result<std::unique_ptr<WriteJournal>> journal = WriteJournal::Begin(path, *old, expected);
+    if (!journal)
+        return journal.error();
+    const Result<> written = WriteEach(path, section, values);
+    if (!written) {
+        // Undone with the old content; should that fail too, the journal stays for the next
+        // start to undo the write.
+        if (JournalStore::WriteInPlace(path, *old))
+            static_cast<void>((*journal)->End());
+        return written;
+    }
+    static_cast<void>((*journal)->End());
+    return written;
 }
 
 ProfileBackend& SystemProfile()

@@ -344,9 +344,11 @@ TEST_P(SaveKillTest, EveryFileIsOldOrNewAfterTheNextStart)
     EXPECT_EQ(Leftovers(), std::vector<fs::path>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(WriteKinds, SaveKillTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "InPlace" : "ByRename";
-                         });
+std::string WriteKind(const ::testing::TestParamInfo<bool>& written)
+{
+    return written.param ? "InPlace" : "ByRename";
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteKinds, SaveKillTest, ::testing::Bool(), WriteKind);
 
 } // namespace

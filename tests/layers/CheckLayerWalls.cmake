@@ -1,6 +1,9 @@
 # Builds each probe of the layer walls and checks the outcome: cmake -DBUILD_DIR=<build folder>
 # -DPROBES=<target:BUILDS|FAILS;...> -P CheckLayerWalls.cmake
 set(wrong)
+# The compilers' messages in English, whatever the locale of the build.
+set(ENV{LC_ALL} C)
+set(ENV{LANG} C)
 foreach(probe IN LISTS PROBES)
     string(REPLACE ":" ";" parts ${probe})
     list(GET parts 0 target)

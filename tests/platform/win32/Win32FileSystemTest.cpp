@@ -2,6 +2,7 @@
 #include "Cp1250.h"
 #include "FileTestSupport.h"
 #include "TempFolder.h"
+#include "WriteJournal.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -19,13 +20,11 @@ TEST(Win32FileSystem, PathsAreInTheCodePage)
     ASSERT_EQ(GetACP(), 1250u) << "the tests run under a Czech locale, LANG=cs_CZ.UTF-8";
     TempFolder folder;
     const std::string path = folder.Path().string() + "\\Databáze.dat"_cp1250;
-    ASSERT_EQ(platform::WriteWholeFile(path, "x"), std::nullopt);
+    ASSERT_TRUE(platform::WriteWholeFile(path, "x"));
     EXPECT_TRUE(fs::is_regular_file(folder.Path() / L"Datab\u00E1ze.dat"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
-
-    std::string content;
-    EXPECT_EQ(platform::ReadWholeFile(path, content), std::nullopt);
-    EXPECT_EQ(content, "x");
+    EXPECT_EQ(FailureOf(platform::ReadWholeFile(path)), std::nullopt);
+    EXPECT_EQ(*platform::ReadWholeFile(path), "x");
     EXPECT_EQ(platform::SystemFiles().Probe(path), platform::PathKind::File);
 }
 
@@ -45,19 +44,19 @@ TEST(Win32FileSystem, AFileAnotherProgramHolds)
     TempFolder folder;
     folder.Write("DB.dat", "old content");
     const std::string path = folder.File("DB.dat");
-    std::string content;
     {
         const HANDLE other = Hold(path, 0);
-        EXPECT_EQ(platform::ReadWholeFile(path, content), SystemFailure(ERROR_SHARING_VIOLATION));
-        EXPECT_EQ(platform::WriteWholeFile(path, "new"), SystemFailure(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(FailureOf(platform::ReadWholeFile(path)),
+                  SystemFailure(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(FailureOf(platform::WriteWholeFile(path, "new")),
+                  SystemFailure(ERROR_SHARING_VIOLATION));
         CloseHandle(other);
     }
     EXPECT_EQ(folder.Read("DB.dat"), "old content");
     {
         const HANDLE other = Hold(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
-        EXPECT_EQ(platform::ReadWholeFile(path, content), std::nullopt);
-        EXPECT_EQ(content, "old content");
-        EXPECT_EQ(platform::WriteWholeFile(path, "new"), std::nullopt);
+        EXPECT_EQ(FailureOf(platform::ReadWholeFile(path)), std::nullopt);
+        EXPECT_TRUE(platform::WriteWholeFile(path, "new"));
         CloseHandle(other);
     }
     EXPECT_EQ(folder.Read("DB.dat"), "new");
@@ -74,7 +73,7 @@ TEST(Win32FileSystem, AFileWithASecondLinkIsWrittenInPlace)
     folder.Write("DB.dat", "old");
     ASSERT_TRUE(
         CreateHardLinkA(folder.File("link.dat").c_str(), folder.File("DB.dat").c_str(), nullptr));
-    ASSERT_EQ(platform::WriteWholeFile(folder.File("DB.dat"), "new"), std::nullopt);
+    ASSERT_TRUE(platform::WriteWholeFile(folder.File("DB.dat"), "new"));
     EXPECT_EQ(folder.Read("DB.dat"), "new");
     EXPECT_EQ(folder.Read("link.dat"), "new");
     EXPECT_EQ(FolderEntries(folder), (Names{"DB.dat", "link.dat"}));
@@ -91,7 +90,7 @@ TEST(Win32FileSystem, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse)
     folder.Write("DB.dat.dbsetup-123.tmp", "not a name of ours");
     folder.Write("DB.dat.other.tmp", "another program's");
     folder.Write("DB.ini.dbsetup-0123abcd.tmp", "of another file");
-    ASSERT_EQ(platform::WriteWholeFile(folder.File("DB.dat"), "new"), std::nullopt);
+    ASSERT_TRUE(platform::WriteWholeFile(folder.File("DB.dat"), "new"));
     EXPECT_EQ(FolderEntries(folder),
               (Names{"DB.dat", "DB.dat.dbsetup-0123abcz.tmp", "DB.dat.dbsetup-123.tmp",
                      "DB.dat.other.tmp", "DB.ini.dbsetup-0123abcd.tmp"}));
@@ -100,12 +99,9 @@ TEST(Win32FileSystem, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse)
 // A device is never read: NUL gives nothing, CON waits for a keyboard.
 TEST(Win32FileSystem, RefusesDevices)
 {
-    const std::optional<Failure> refusal = platform::ReadingRefusal("NUL");
+    const std::optional<Failure> refusal = FailureOf(platform::ReadWholeFile("NUL"));
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->Why(), Failure::Reason::NotARegularFile);
-    std::string content = "stale";
-    EXPECT_EQ(platform::ReadWholeFile("NUL", content), refusal);
-    EXPECT_EQ(content, "");
 }
 
 // While we read, the companion may still open the file to read and write it.
@@ -113,11 +109,33 @@ TEST(Win32FileSystem, ReadingSharesTheFile)
 {
     TempFolder folder;
     folder.Write("DB.dat", "abcd");
-    std::unique_ptr<platform::InputFile> file;
-    ASSERT_EQ(platform::SystemFiles().OpenInput(folder.File("DB.dat"), file), std::nullopt);
+    platform::Result<std::unique_ptr<platform::InputFile>> file =
+        platform::SystemFiles().OpenInput(folder.File("DB.dat"));
+    ASSERT_TRUE(file);
     const HANDLE other = Hold(folder.File("DB.dat"), FILE_SHARE_READ | FILE_SHARE_WRITE);
     CloseHandle(other);
-    EXPECT_EQ(file->Close(), std::nullopt);
+    EXPECT_TRUE((*file)->Close());
+}
+
+// A write in place that the disk cannot hold is refused before its first byte, and a write in
+// place killed half-way is put back at the next start.
+TEST(Win32FileSystem, WritesInPlaceAreUndoneWhenCutShort)
+{
+    TempFolder folder;
+    const std::string old = "[Databáze]\r\nHost=old\r\n"_cp1250;
+    folder.Write("DB.ini", old);
+    const std::string path = folder.File("DB.ini");
+    {
+        platform::Result<std::unique_ptr<platform::WriteJournal>> journal =
+            platform::WriteJournal::Begin(path, old, old + "more");
+        ASSERT_TRUE(journal);
+        folder.Write("DB.ini", "[Dat"); // in place, as a write cut short leaves it
+        // Still held: another dbsetup leaves a write under way alone.
+        EXPECT_EQ(platform::RecoverInterruptedWrites(), Names{});
+    } // the writer ends without ending its journal
+    EXPECT_EQ(platform::RecoverInterruptedWrites(), Names{path});
+    EXPECT_EQ(folder.Read("DB.ini"), old);
+    EXPECT_EQ(platform::RecoverInterruptedWrites(), Names{});
 }
 
 } // namespace

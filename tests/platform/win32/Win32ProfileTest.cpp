@@ -58,7 +58,7 @@ TEST(Win32Profile, RefusedWritesGiveTheSystemsErrorNumberAndChangeNothing)
     };
     platform::Win32Profile profile;
     for (const Row& row : rows)
-        EXPECT_EQ(profile.WriteString(folder.File(row.file), "S", "k", row.value),
+        EXPECT_EQ(FailureOf(WriteOne(profile, folder.File(row.file), "S", "k", row.value)),
                   SystemFailure(row.error))
             << row.file << ": " << row.value;
     CloseHandle(locked);

@@ -15,11 +15,7 @@ std::string FileBaseName(std::string path)
 
 std::string ComputerName()
 {
-    try {
-        return platform::ComputerName().value_or(std::string());
-    } catch (...) {
-        return {};
-    }
+    return platform::ComputerName().value_or(std::string());
 }
 
 std::string IntToText(std::int32_t value)

@@ -7,10 +7,10 @@
 // After the runs it prints the figures that matter with their targets.
 
 #include "FileSystem.h"
-#include "ProfileBackend.h"
 #include "IniFile.h"
 #include "PasswordFile.h"
 #include "PasswordFileFormat.h"
+#include "ProfileBackend.h"
 #include "SettingsLocation.h"
 #include "SettingsSave.h"
 
@@ -128,8 +128,11 @@ void WholeSave(benchmark::State& state)
     for (auto _ : state) {
         // Values that change every round, so every write replaces its file.
         const std::string suffix = std::to_string(++round % 2);
-        const TFieldTexts fields{"db" + suffix + ".example.cz", "ucetni" + suffix,
-                                 "tajn\xE9 heslo" + suffix, "firma" + suffix, 65536 + round % 2,
+        const TFieldTexts fields{"db" + suffix + ".example.cz",
+                                 "ucetni" + suffix,
+                                 "tajn\xE9 heslo" + suffix,
+                                 "firma" + suffix,
+                                 65536 + round % 2,
                                  131072 + round % 2};
         const auto written = SettingsForm::SaveSettings(fields);
         if (!written || !written->empty())

@@ -208,7 +208,6 @@ Location Find(std::string_view content, std::string_view section, std::string_vi
     return location;
 }
 
-
 std::optional<std::uint32_t> ParseDigits(std::string_view digits, unsigned base,
                                          std::uint32_t limit)
 {

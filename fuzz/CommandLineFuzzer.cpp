@@ -2,9 +2,9 @@
 // the Windows delimiters and the POSIX one: nothing may crash, the program part is a piece of
 // the line, and the working directory a prefix of the program part.
 
+#include "ArgumentSplitting.h"
 #include "CommandLine.h"
 #include "PathRules.h"
-#include "ArgumentSplitting.h"
 
 #include <cstdlib>
 #include <string>

@@ -2,8 +2,8 @@
 // write the engine accepts must change exactly the key it names: that key reads back what was
 // written, and every other key read so far reads as before. A write it refuses changes nothing.
 
-#include "MemoryFileSystem.h"
 #include "CodePage1250.h"
+#include "MemoryFileSystem.h"
 #include "PrivateProfile.h"
 #include "ProfileBackend.h"
 
@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const platform::ProfileValue written[] = {{name.key, value}};
         const platform::Result<> result = engine.WriteStrings(kPath, name.section, written);
         if (!PrivateProfile::IsWritable(name.section, name.key, value)) {
-            Require(!result && result.error() == platform::Failure::System(platform::kInvalidParameter));
+            Require(!result &&
+                    result.error() == platform::Failure::System(platform::kInvalidParameter));
             Require((files.files.contains(kPath) ? std::optional(files.files[kPath])
                                                  : std::nullopt) == before);
             continue;

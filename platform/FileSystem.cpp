@@ -75,7 +75,8 @@ Result<> WriteWholeFile(const std::string& path, std::string_view content)
 Result<> MayWriteWholeFile(const std::string& path)
 {
     return FailingUnexpectedly([&]() -> Result<> {
-        if (Result<std::unique_ptr<ReplacementFile>> unused = Files().OpenReplacement(path); !unused)
+        if (Result<std::unique_ptr<ReplacementFile>> unused = Files().OpenReplacement(path);
+            !unused)
             return unused.error();
         return {};
     });

@@ -20,8 +20,7 @@ namespace platform {
 //
 // Result<> carries no value: a default-constructed one is success. The error converts to a failed
 // result, so a function returns either `return value;` or `return failure;`.
-template <class T = void, class E = Failure>
-class [[nodiscard]] Result
+template <class T = void, class E = Failure> class [[nodiscard]] Result
 {
 public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
@@ -61,8 +60,7 @@ private:
     std::variant<T, E> state_;
 };
 
-template <class E>
-class [[nodiscard]] Result<void, E>
+template <class E> class [[nodiscard]] Result<void, E>
 {
 public:
     Result() = default;

@@ -10,9 +10,7 @@ namespace {
 class StoredJournal final : public WriteJournal
 {
 public:
-    explicit StoredJournal(std::unique_ptr<JournalStore::HeldFile> file) : file_(std::move(file))
-    {
-    }
+    explicit StoredJournal(std::unique_ptr<JournalStore::HeldFile> file) : file_(std::move(file)) {}
 
     Result<> End() override { return file_->Remove(); }
 
@@ -42,7 +40,7 @@ Recovery Recover(const JournalFormat::Entry& entry)
     if (Whole(entry, *current))
         return Recovery::NothingToDo;
     return JournalStore::WriteInPlace(entry.target, entry.oldContent) ? Recovery::PutBack
-                                                                       : Recovery::Kept;
+                                                                      : Recovery::Kept;
 }
 
 } // namespace

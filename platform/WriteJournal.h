@@ -19,9 +19,8 @@ class WriteJournal
 public:
     // Keeps oldContent of the file at target (a path as the system names it) before the first
     // byte of newContent goes into it. Nothing is written to target when this fails.
-    static Result<std::unique_ptr<WriteJournal>> Begin(const std::string& target,
-                                                       std::string_view oldContent,
-                                                       std::string_view newContent);
+    static Result<std::unique_ptr<WriteJournal>>
+    Begin(const std::string& target, std::string_view oldContent, std::string_view newContent);
     virtual ~WriteJournal() = default;
     // The write is complete, or undone: the journal goes.
     virtual Result<> End() = 0;

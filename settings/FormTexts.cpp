@@ -57,8 +57,8 @@ std::string Reason(const TSaveRefusal& refusal)
         return Czech(u"Sekci ") + Quoted(refusal.other) + Czech(u" nelze zapsat do souboru ") +
                path + Czech(u" tak, aby ji bylo možné znovu načíst.");
     case TSaveRefusal::Reason::TooLarge:
-        return Czech(u"Soubor ") + path + Czech(u" by po uložení byl větší než ") +
-               TooLargeSize() + ".";
+        return Czech(u"Soubor ") + path + Czech(u" by po uložení byl větší než ") + TooLargeSize() +
+               ".";
     case TSaveRefusal::Reason::FileSizeLimit:
         return Czech(u"Soubor ") + path +
                Czech(u" by po uložení byl větší, než smí program podle nastavení systému zapsat.");

@@ -136,7 +136,8 @@ Check FitsAfterSave(const std::string& path, std::size_t size)
 {
     if (size > platform::kMaxSettingsFileSize)
         return Refusal(Reason::TooLarge, path);
-    if (const std::optional<std::uint64_t> limit = platform::FileSizeLimit(); limit && size > *limit)
+    if (const std::optional<std::uint64_t> limit = platform::FileSizeLimit();
+        limit && size > *limit)
         return Refusal(Reason::FileSizeLimit, path);
     return {};
 }

@@ -2,19 +2,19 @@
 
 #include "CodePage1250.h"
 #include "CommonUtils.h"
-#include "FormTexts.h"
-#include "SettingsSave.h"
-#include "WriteJournal.h"
 #include "FileSystem.h"
 #include "FormFont.h"
+#include "FormTexts.h"
 #include "IniFile.h"
 #include "MessagesCZ.h"
 #include "PasswordFile.h"
 #include "Pictures.h"
 #include "PrivateProfile.h"
 #include "SettingsLocation.h"
+#include "SettingsSave.h"
 #include "TGroupBox.h"
 #include "TSpinEdit.h"
+#include "WriteJournal.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -278,16 +278,15 @@ std::optional<TFieldTexts> TForm1::CollectFieldTexts() const
     for (const auto& field : fields) {
         CodePage1250::Encoded encoded =
             CodePage1250::FromUnicode(field.edit->text().toStdU16String());
-        if (!encoded.ok() ||
-            (field.iniValue && !PrivateProfile::IsWritableValue(encoded.bytes))) {
+        if (!encoded.ok() || (field.iniValue && !PrivateProfile::IsWritableValue(encoded.bytes))) {
             ShowError(FormTexts::UnstorableField(LabelName(field.label)));
             return std::nullopt;
         }
         // The companion would read back only the first part of a longer value.
         if (field.iniValue &&
             PrivateProfile::AsStored(encoded.bytes).size() > PrivateProfile::kMaxValueLength) {
-            ShowError(FormTexts::TooLongField(LabelName(field.label),
-                                              PrivateProfile::kMaxValueLength));
+            ShowError(
+                FormTexts::TooLongField(LabelName(field.label), PrivateProfile::kMaxValueLength));
             return std::nullopt;
         }
         texts.*field.text = std::move(encoded.bytes);

@@ -77,7 +77,8 @@ std::string RandomName()
 class PosixHeldFile final : public HeldFile
 {
 public:
-    PosixHeldFile(int descriptor, std::string path) : descriptor_(descriptor), path_(std::move(path))
+    PosixHeldFile(int descriptor, std::string path)
+        : descriptor_(descriptor), path_(std::move(path))
     {
     }
     ~PosixHeldFile() override
@@ -131,8 +132,7 @@ Result<std::unique_ptr<HeldFile>> CreateIn(const std::string& folder, std::strin
         done = Checked(::fsync(*descriptor));
     if (done && temporary.empty()) {
         const std::string self = "/proc/self/fd/" + std::to_string(*descriptor);
-        done = Checked(
-            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
+        done = Checked(::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
     } else if (done) {
         done = Checked(::rename(temporary.c_str(), path.c_str()));
     }

@@ -22,8 +22,8 @@ constexpr std::uint64_t kMaxJournalSize = kMaxSettingsFileSize + 65536;
 
 std::wstring Wide(const std::string& utf8)
 {
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
-                                             static_cast<int>(utf8.size()), nullptr, 0);
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
                           length);
@@ -32,9 +32,8 @@ std::wstring Wide(const std::string& utf8)
 
 std::string Utf8(const std::wstring& wide)
 {
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(),
-                                             static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                             nullptr);
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                             nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(length), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
                           length, nullptr, nullptr);
@@ -120,9 +119,8 @@ Result<std::unique_ptr<HeldFile>> CreateIn(const std::wstring& folder, std::stri
 {
     const std::wstring name = folder + L"\\" + RandomName();
     const std::wstring unfinished = name + std::wstring(kUnfinished);
-    const HANDLE handle =
-        ::CreateFileW(unfinished.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(unfinished.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                        0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return LastError();
     auto file = std::make_unique<Win32HeldFile>(handle);

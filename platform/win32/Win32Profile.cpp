@@ -2,8 +2,8 @@
 
 #include "JournalStore.h"
 #include "PrivateProfile.h"
-#include "WriteJournal.h"
 #include "Win32Io.h"
+#include "WriteJournal.h"
 
 #include <array>
 #include <windows.h>

@@ -32,8 +32,7 @@ Result<std::wstring> MutexName(const std::string& path)
     const std::uint64_t hash = JournalFormat::Hash(std::string_view(
         reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t)));
     wchar_t name[64];
-    std::swprintf(name, 64, L"Global\\dbsetup-save-%016llx",
-                  static_cast<unsigned long long>(hash));
+    std::swprintf(name, 64, L"Global\\dbsetup-save-%016llx", static_cast<unsigned long long>(hash));
     return std::wstring(name);
 }
 

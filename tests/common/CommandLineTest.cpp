@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 
-#include "PathRules.h"
 #include "ArgumentSplitting.h"
+#include "PathRules.h"
 
 #include <gtest/gtest.h>
 

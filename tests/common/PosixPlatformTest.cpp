@@ -1,6 +1,6 @@
 #include "CommonUtils.h"
-#include "Platform.h"
 #include "Cp1250.h"
+#include "Platform.h"
 #include "TempFolder.h"
 
 #include <cerrno>

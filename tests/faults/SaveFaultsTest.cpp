@@ -7,9 +7,9 @@
 
 #include "Cp1250.h"
 #include "FaultyFileSystem.h"
-#include "OperationLog.h"
 #include "FormFont.h"
 #include "ModalDriver.h"
+#include "OperationLog.h"
 #include "PasswordFile.h"
 #include "PasswordFileFormat.h"
 #include "ProgramIniFixture.h"

@@ -1,7 +1,7 @@
 #include "FileSystem.h"
 
-#include "FileLock.h"
 #include "FaultyFileSystem.h"
+#include "FileLock.h"
 #include "FileTestSupport.h"
 #include "TempFolder.h"
 
@@ -116,8 +116,7 @@ TEST(InputFile, FilesLargerThanTheLimitAreRefusedUnread)
     EXPECT_TRUE(refusal->RefusedReading());
     EXPECT_EQ(FailureOf(platform::ReadWholeFile(folder.File("larger.ini"))), refusal);
 
-    const platform::Result<std::string> content =
-        platform::ReadWholeFile(folder.File("limit.ini"));
+    const platform::Result<std::string> content = platform::ReadWholeFile(folder.File("limit.ini"));
     ASSERT_TRUE(content);
     EXPECT_EQ(content->size(), platform::kMaxSettingsFileSize);
 }

@@ -1,10 +1,9 @@
-#include "FileSystem.h"
 #include "Cp1250.h"
-#include "FileTestSupport.h"
-#include "TempFolder.h"
-
 #include "FileLock.h"
+#include "FileSystem.h"
+#include "FileTestSupport.h"
 #include "HeldSignals.h"
+#include "TempFolder.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -13,9 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <linux/fs.h>
 #include <map>
 #include <sys/ioctl.h>
@@ -71,8 +70,8 @@ struct WhatItIs
 
 void PrintTo(const WhatItIs& it, std::ostream* out)
 {
-    *out << it.owner << ":" << it.group << " mode " << std::oct << it.mode << std::dec
-         << " flags " << std::hex << it.flags << std::dec;
+    *out << it.owner << ":" << it.group << " mode " << std::oct << it.mode << std::dec << " flags "
+         << std::hex << it.flags << std::dec;
     for (const auto& [name, value] : it.attributes)
         *out << " " << name << "(" << value.size() << " bytes)";
 }
@@ -86,7 +85,8 @@ WhatItIs WhatIs(const fs::path& path)
     for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
         char value[4096];
         const ssize_t size = ::lgetxattr(path.c_str(), names + at, value, sizeof value);
-        it.attributes[names + at] = std::string(value, static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+        it.attributes[names + at] =
+            std::string(value, static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
     }
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
     ::ioctl(descriptor, FS_IOC_GETFLAGS, &it.flags);
@@ -96,7 +96,8 @@ WhatItIs WhatIs(const fs::path& path)
 
 // A POSIX access control list as the file system stores it: a version, then entries of a tag,
 // permissions and an id.
-std::string AccessControlList(std::initializer_list<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> entries)
+std::string AccessControlList(
+    std::initializer_list<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> entries)
 {
     std::string bytes;
     const auto append = [&bytes](std::uint32_t value, int width) {
@@ -115,9 +116,12 @@ std::string AccessControlList(std::initializer_list<std::tuple<std::uint16_t, st
 constexpr std::uint32_t kNoId = 0xFFFFFFFF;
 constexpr gid_t kAdm = 4;
 // user::rw- user:nobody:rw- group::r-- group:adm:r-- mask::rw- other::---
-const std::string kAcl = AccessControlList(
-    {{0x01, 6, kNoId}, {0x02, 6, kNobody}, {0x04, 4, kNoId}, {0x08, 4, kAdm}, {0x10, 6, kNoId},
-     {0x20, 0, kNoId}});
+const std::string kAcl = AccessControlList({{0x01, 6, kNoId},
+                                            {0x02, 6, kNobody},
+                                            {0x04, 4, kNoId},
+                                            {0x08, 4, kAdm},
+                                            {0x10, 6, kNoId},
+                                            {0x20, 0, kNoId}});
 
 // A save as root replaces the file by a new one that is what the old one was, in every way the
 // system lets a file be: no one may read or change it who could not before, and no one who could
@@ -152,9 +156,7 @@ TEST(PosixReplacement, KeepsWhatTheFileIs)
         {"extended attribute",
          [&](const fs::path& file, const fs::path&) { set(file, "user.checked", "2026-12-16"); }},
         {"inode flags (no dump, no access time)",
-         [&](const fs::path& file, const fs::path&) {
-             flags(file, FS_NODUMP_FL | FS_NOATIME_FL);
-         }},
+         [&](const fs::path& file, const fs::path&) { flags(file, FS_NODUMP_FL | FS_NOATIME_FL); }},
         {"a folder whose default list the file does not have",
          [&](const fs::path&, const fs::path& folder) {
              set(folder, "system.posix_acl_default", kAcl);

@@ -43,28 +43,29 @@ struct DecodeCase
 TEST(PasswordFileFormat, DecodesEveryLayout)
 {
     const DecodeCase cases[] = {
-        {"header only, equal words: empty password", Words({0x12345678, 0x12345678}),
-         "", 0x12345678, true},
-        {"key 0: the fields hold the plain bytes", Words({0, 3, 'a', 'b', 'c'}),
-         "abc", 0, true},
+        {"header only, equal words: empty password", Words({0x12345678, 0x12345678}), "",
+         0x12345678, true},
+        {"key 0: the fields hold the plain bytes", Words({0, 3, 'a', 'b', 'c'}), "abc", 0, true},
         // -7 is FFFFFFF9; 'x' + (-7) and 'y' + (-14) wrap below zero.
         {"negative key", Words({0xFFFFFFF9, 0xFFFFFFFB, 0x71, 0x6B}), "xy", -7, true},
         // K*2 = FFFFFFFE and K*3 = 17FFFFFFD: the products pass 2^32.
-        {"products pass 2^32", Words({0x7FFFFFFF, 0x80000002, 0x80000040, 0x00000040, 0x80000040}), "ABC", INT32_MAX, true},
-        {"high bytes and the undefined ones stay unsigned", Words({1000, 1008, 1128, 2255, 3129, 4131, 5136, 6144, 7152, 8232}),
+        {"products pass 2^32", Words({0x7FFFFFFF, 0x80000002, 0x80000040, 0x00000040, 0x80000040}),
+         "ABC", INT32_MAX, true},
+        {"high bytes and the undefined ones stay unsigned",
+         Words({1000, 1008, 1128, 2255, 3129, 4131, 5136, 6144, 7152, 8232}),
          "\x80\xFF\x81\x83\x88\x90\x98\xE8", 1000, true},
-        {"length minus key is INT32_MIN: nothing more is read", Words({5, 0x80000005, 'A' + 5}), "", 5, true},
+        {"length minus key is INT32_MIN: nothing more is read", Words({5, 0x80000005, 'A' + 5}), "",
+         5, true},
         {"length one below the key", Words({5, 4, 'A' + 5}), "", 5, true},
-        {"bytes after the last field are ignored", Words({2, 4, 'a' + 2, 'b' + 4, 'c' + 6}) + "\x01\x02", "ab", 2, true},
+        {"bytes after the last field are ignored",
+         Words({2, 4, 'a' + 2, 'b' + 4, 'c' + 6}) + "\x01\x02", "ab", 2, true},
         {"cut inside a character field", Words({0, 3, 'a', 'b'}) + "c\0"s, "ab", 0, false},
         {"cut inside the length field", Words({9}) + "\x0B\0"s, "", 9, false},
         {"cut inside the key field", "\x09\0\0"s, "", std::nullopt, false},
         {"empty file", "", "", std::nullopt, false},
-        {"upper bits of a decoded word are ignored", Words({0, 1, 0xABCD0041}), "A",
-         0, true},
+        {"upper bits of a decoded word are ignored", Words({0, 1, 0xABCD0041}), "A", 0, true},
         // The length field claims 0x7FFFFFFF characters; the two that are there are decoded.
-        {"length far beyond the file", Words({1, 0x80000000, 'a' + 1, 'b' + 2}), "ab",
-         1, false},
+        {"length far beyond the file", Words({1, 0x80000000, 'a' + 1, 'b' + 2}), "ab", 1, false},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,9 +2,9 @@
 
 #include "Cp1250.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <optional>
-#include <climits>
 #include <random>
 
 namespace {
@@ -174,7 +174,8 @@ TEST(PrivateProfile, StoredValuesReadBackAsTheyAre)
     for (const auto& [value, stored] : rows) {
         SCOPED_TRACE(value);
         EXPECT_EQ(PrivateProfile::AsStored(value), stored);
-        const std::string file = PrivateProfile::Write("", "S", "k", PrivateProfile::AsStored(value));
+        const std::string file =
+            PrivateProfile::Write("", "S", "k", PrivateProfile::AsStored(value));
         EXPECT_EQ(PrivateProfile::Read(file, "S", "k"), value);
     }
 }

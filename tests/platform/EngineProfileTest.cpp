@@ -1,7 +1,7 @@
-#include "IniConformance.h"
-#include "ProfileBackend.h"
 #include "FaultyFileSystem.h"
 #include "FileTestSupport.h"
+#include "IniConformance.h"
+#include "ProfileBackend.h"
 #include "TempFolder.h"
 
 #include <cerrno>
@@ -44,8 +44,12 @@ TEST(EngineProfile, RefusesStructureBreakingWritesWithoutTouchingTheFile)
     EngineProfile profile;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.section + " / " + row.key);
-        EXPECT_EQ(FailureOf(WriteOne(profile, folder.File("existing.ini"), row.section, row.key, row.value)), SystemFailure(platform::kInvalidParameter));
-        EXPECT_EQ(FailureOf(WriteOne(profile, folder.File("new.ini"), row.section, row.key, row.value)), SystemFailure(platform::kInvalidParameter));
+        EXPECT_EQ(FailureOf(WriteOne(profile, folder.File("existing.ini"), row.section, row.key,
+                                     row.value)),
+                  SystemFailure(platform::kInvalidParameter));
+        EXPECT_EQ(
+            FailureOf(WriteOne(profile, folder.File("new.ini"), row.section, row.key, row.value)),
+            SystemFailure(platform::kInvalidParameter));
     }
     EXPECT_EQ(folder.Read("existing.ini"), kOriginal);
     EXPECT_FALSE(folder.Exists("new.ini"));
@@ -112,7 +116,8 @@ TEST(EngineProfile, FailingFileOperationsLeaveTheFileAsItWas)
         FaultyFileSystem files(1, EIO, failing);
         platform::ScopedFileSystem scope(files);
         EngineProfile profile;
-        EXPECT_EQ(FailureOf(WriteOne(profile, folder.File("settings.ini"), "S", "kept", "2")), SystemFailure(EIO));
+        EXPECT_EQ(FailureOf(WriteOne(profile, folder.File("settings.ini"), "S", "kept", "2")),
+                  SystemFailure(EIO));
         EXPECT_EQ(folder.Read("settings.ini"), kOriginal);
     }
 }

@@ -65,15 +65,19 @@ TEST(IniFile, WritesValuesThatReadBackAsTheyAre)
     StubProfile profile;
     IniFile ini("settings.ini", profile);
     const platform::ProfileValue values[] = {
-        {"Max", IniFile::IntegerText(131072)}, {"Min", IniFile::IntegerText(INT32_MIN)},
-        {"On", IniFile::SwitchText(true)},     {"Off", IniFile::SwitchText(false)},
-        {"Empty", ""},                         {"Blank", " "},
-        {"Padded", " x"},                      {"Quoted", "\"q\""},
+        {"Max", IniFile::IntegerText(131072)},
+        {"Min", IniFile::IntegerText(INT32_MIN)},
+        {"On", IniFile::SwitchText(true)},
+        {"Off", IniFile::SwitchText(false)},
+        {"Empty", ""},
+        {"Blank", " "},
+        {"Padded", " x"},
+        {"Quoted", "\"q\""},
     };
     ASSERT_TRUE(ini.WriteTexts("S", values));
-    EXPECT_EQ(profile.writes,
-              (std::vector<std::string>{"Max=131072", "Min=-2147483648", "On=1", "Off=0", "Empty=",
-                                        "Blank=\" \"", "Padded=\" x\"", "Quoted=\"\"q\"\""}));
+    EXPECT_EQ(profile.writes, (std::vector<std::string>{"Max=131072", "Min=-2147483648", "On=1",
+                                                        "Off=0", "Empty=", "Blank=\" \"",
+                                                        "Padded=\" x\"", "Quoted=\"\"q\"\""}));
 }
 
 TEST(IniFile, RefusedWritesGiveTheBackendsFailure)

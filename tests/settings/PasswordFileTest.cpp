@@ -54,7 +54,8 @@ TEST(PasswordFile, ReadsAMissingOrShortFile)
     EXPECT_EQ(PasswordKey, 5);
 
     folder.Write("DB.dat", PasswordFileFormat::Encode(9, "abc").substr(0, 14));
-    const platform::Result<PasswordFileFormat::Decoded> cut = ReadPasswordFile(folder.File("DB.dat"));
+    const platform::Result<PasswordFileFormat::Decoded> cut =
+        ReadPasswordFile(folder.File("DB.dat"));
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->password, "a");
     EXPECT_FALSE(cut->complete);

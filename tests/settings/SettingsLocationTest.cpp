@@ -1,11 +1,11 @@
 #include "SettingsLocation.h"
 
 #include "CommonUtils.h"
-#include "Platform.h"
-#include "FaultyFileSystem.h"
-#include "IniFile.h"
 #include "Cp1250.h"
+#include "FaultyFileSystem.h"
 #include "FileTestSupport.h"
+#include "IniFile.h"
+#include "Platform.h"
 #include "TempFolder.h"
 
 #include <cerrno>
@@ -118,7 +118,8 @@ TEST_F(SettingsLocationTest, FilesThatCannotBeReadAreRefused)
     };
     const Row rows[] = {
         {"a folder where the database INI file should be",
-         [&] { std::filesystem::create_directory(folder.Path() / "DB.ini"); }, 0,
+         [&] { std::filesystem::create_directory(folder.Path() / "DB.ini"); },
+         0,
          {{"DB.ini", Failure::Reason::NotARegularFile}}},
         {"UTF-16 INI files",
          [&] {
@@ -129,14 +130,16 @@ TEST_F(SettingsLocationTest, FilesThatCannotBeReadAreRefused)
          0,
          {{"dbsetup.ini", Failure::Reason::Utf16}, {"DB.ini", Failure::Reason::Utf16}}},
         {"an I/O error reading the program INI file",
-         [&] { folder.Write("dbsetup.ini", "[Ini]\r\nBin=1\r\n"); }, 1,
+         [&] { folder.Write("dbsetup.ini", "[Ini]\r\nBin=1\r\n"); },
+         1,
          {{"dbsetup.ini", Failure::Reason::System}}},
         {"an I/O error reading the password file",
          [&] {
              folder.Write("DB.ini", "[Databáze]\r\n"_cp1250);
              folder.Write("DB.dat", "");
          },
-         2, {{"DB.dat", Failure::Reason::System}}},
+         2,
+         {{"DB.dat", Failure::Reason::System}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -9,9 +9,9 @@
 #include "PasswordFileFormat.h"
 #include "Platform.h"
 #include "ProgramIniFixture.h"
-#include "SettingsSave.h"
 #include "SaveMessages.h"
 #include "SettingsLocation.h"
+#include "SettingsSave.h"
 #include "TForm1.h"
 #include "TSpinEdit.h"
 
@@ -24,8 +24,8 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
-#include <memory>
 #include <future>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -52,20 +52,21 @@ constexpr std::int32_t kStoredKey = -7777;
 const QString kBusy = QStringLiteral("Provedené změny se nepodařilo zapsat...\r\rSoubory nastavení "
                                      "právě zapisuje jiný program. Zkuste to prosím znovu.");
 
-// Another dbsetup saving: holds the save lock for a while from another thread, and notes whether
-// any file changed meanwhile.
+// Another dbsetup saving some of the same files: holds the save locks of its files for a while
+// from another thread, and notes whether any file changed meanwhile.
 class OtherSaver
 {
 public:
     using Snapshot = std::map<std::string, std::string>;
 
-    OtherSaver(std::function<Snapshot()> snapshot, std::chrono::milliseconds holding)
+    OtherSaver(std::vector<std::string> files, std::function<Snapshot()> snapshot,
+               std::chrono::milliseconds holding)
     {
         std::promise<bool> locked;
         std::future<bool> holds = locked.get_future();
-        thread_ = std::thread([this, snapshot, holding, &locked] {
+        thread_ = std::thread([this, files, snapshot, holding, &locked] {
             const platform::Result<std::unique_ptr<platform::SaveLocks>> lock =
-                platform::TryLockForSaving(SettingsForm::SavedFiles());
+                platform::TryLockForSaving(files);
             locked.set_value(lock.has_value());
             if (!lock)
                 return;
@@ -422,6 +423,8 @@ private slots:
     }
 
     // Another dbsetup saving holds the lock: this save waits for it, then writes all its values.
+    // The other one was started from another folder, with settings of its own that name the same
+    // database INI file: it shares only that file with this save.
     void aSaveWaitsWhileAnotherSaves()
     {
         PrepareFiles();
@@ -430,7 +433,9 @@ private slots:
         ModalDriver driver;
         driver.Click(QStringLiteral("&Ano"));
         driver.Click(QStringLiteral("&OK"));
-        OtherSaver other([this] { return files->Snapshot(); }, std::chrono::seconds(1));
+        OtherSaver other(
+            {files->Folder().File("DB.ini")}, [this] { return files->Snapshot(); },
+            std::chrono::seconds(1));
         PressOk();
         QVERIFY(other.Finish());
         QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation}, {"Informace", kSuccess}}));
@@ -545,10 +550,10 @@ private slots:
         if (setUp == "huge DB.ini")
             fs::resize_file(path / "DB.ini", platform::kMaxSettingsFileSize + 1);
         if (setUp == "almost too large DB.ini")
-            folder.Write("DB.ini", kStoredDatabaseIni +
-                                       std::string(platform::kMaxSettingsFileSize -
-                                                       kStoredDatabaseIni.size() - 1,
-                                                   ';'));
+            folder.Write("DB.ini",
+                         kStoredDatabaseIni + std::string(platform::kMaxSettingsFileSize -
+                                                              kStoredDatabaseIni.size() - 1,
+                                                          ';'));
         const auto before = files->Snapshot();
 
         ModalDriver driver;
@@ -580,9 +585,9 @@ private slots:
             .replace("<program>", QString::fromStdString(platform::ExecutablePath()));
         const Seen seen = SeenBoxes(driver);
         QCOMPARE(seen.size(), toldAtStart + 1);
-        QCOMPARE(seen.back(), (QPair<QString, QString>(
-                                  "Chyba", "Provedené změny nelze uložit, nic nebylo zapsáno.\r\r" +
-                                               reason)));
+        QCOMPARE(seen.back(),
+                 (QPair<QString, QString>(
+                     "Chyba", "Provedené změny nelze uložit, nic nebylo zapsáno.\r\r" + reason)));
         QCOMPARE(files->Snapshot(), before);
         QVERIFY(form->isVisible());
         QCOMPARE(finished->count(), 0);

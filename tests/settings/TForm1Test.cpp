@@ -311,8 +311,8 @@ private slots:
             "\r\rMísto jeho obsahu se použijí výchozí hodnoty a při uložení se do něj nic "
             "nezapíše.");
         const QString tooLarge = "\r\rSoubor je větší než 64 MB." + consequence;
-        QTest::newRow("too large") << "too large"
-                                   << QStringList{"DB.ini" + tooLarge, "DB.dat" + tooLarge};
+        QTest::newRow("too large")
+            << "too large" << QStringList{"DB.ini" + tooLarge, "DB.dat" + tooLarge};
         QTest::newRow("a folder and a UTF-16 text")
             << "folder and UTF-16"
             << QStringList{"DB.ini\r\rSoubor je v kódování UTF-16, které program neumí zapsat." +
@@ -353,7 +353,8 @@ private slots:
         for (const QString& text : told) {
             const QString name = text.section(QLatin1Char('\r'), 0, 0);
             const QString path = QString::fromStdString(files.Folder().File(name.toStdString()));
-            expected.append({QStringLiteral("Chyba"), "Soubor \"" + path + "\" nelze načíst...\r\r" +
+            expected.append({QStringLiteral("Chyba"), "Soubor \"" + path +
+                                                          "\" nelze načíst...\r\r" +
                                                           text.section(QLatin1Char('\r'), 2)});
         }
         QCOMPARE(SaveMessages::SeenBoxes(driver), expected);
@@ -399,7 +400,8 @@ private slots:
         // What a killed write leaves: the journal of the old content, and the file half new.
         const pid_t child = ::fork();
         if (child == 0) {
-            const auto journal = platform::WriteJournal::Begin(path, old, "[Databáze]\r\nHost=new"_cp1250);
+            const auto journal =
+                platform::WriteJournal::Begin(path, old, "[Databáze]\r\nHost=new"_cp1250);
             ::_exit(journal ? 0 : 1);
         }
         int status = 0;
@@ -410,11 +412,12 @@ private slots:
         ModalDriver driver;
         driver.PressKey(Qt::Key_Return);
         const auto form = CreateForm();
-        QCOMPARE(SaveMessages::SeenBoxes(driver),
-                 (SaveMessages::Seen{{"Chyba", "Minulé uložení nastavení bylo přerušeno. Tyto "
-                                               "soubory byly vráceny do stavu před ním:\r\r" +
-                                                   QString::fromStdString(
-                                                       std::filesystem::canonical(path).string())}}));
+        QCOMPARE(
+            SaveMessages::SeenBoxes(driver),
+            (SaveMessages::Seen{
+                {"Chyba", "Minulé uložení nastavení bylo přerušeno. Tyto "
+                          "soubory byly vráceny do stavu před ním:\r\r" +
+                              QString::fromStdString(std::filesystem::canonical(path).string())}}));
         QCOMPARE(form->Edit1->text(), QStringLiteral("old-host"));
         QCOMPARE(files.Folder().Read("DB.ini"), old);
         SettingsForm::PasswordKey = 0;

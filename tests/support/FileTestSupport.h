@@ -35,8 +35,7 @@ inline platform::Failure SystemFailure(int number)
 
 // What a result failed with, nothing for success, so that a test compares it with what it
 // expects.
-template <class T>
-std::optional<platform::Failure> FailureOf(const platform::Result<T>& result)
+template <class T> std::optional<platform::Failure> FailureOf(const platform::Result<T>& result)
 {
     if (result)
         return std::nullopt;

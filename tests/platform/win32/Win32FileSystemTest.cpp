@@ -1,5 +1,5 @@
-#include "FileSystem.h"
 #include "Cp1250.h"
+#include "FileSystem.h"
 #include "FileTestSupport.h"
 #include "TempFolder.h"
 #include "WriteJournal.h"
@@ -46,8 +46,7 @@ TEST(Win32FileSystem, AFileAnotherProgramHolds)
     const std::string path = folder.File("DB.dat");
     {
         const HANDLE other = Hold(path, 0);
-        EXPECT_EQ(FailureOf(platform::ReadWholeFile(path)),
-                  SystemFailure(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(FailureOf(platform::ReadWholeFile(path)), SystemFailure(ERROR_SHARING_VIOLATION));
         EXPECT_EQ(FailureOf(platform::WriteWholeFile(path, "new")),
                   SystemFailure(ERROR_SHARING_VIOLATION));
         CloseHandle(other);

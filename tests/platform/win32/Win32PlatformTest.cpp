@@ -1,7 +1,7 @@
-#include "CommonUtils.h"
 #include "CodePage1250.h"
-#include "Platform.h"
+#include "CommonUtils.h"
 #include "Cp1250.h"
+#include "Platform.h"
 #include "TempFolder.h"
 
 #include <chrono>

@@ -18,6 +18,7 @@ public:
     void SetBackgroundColor(const QColor& color);
 
 protected:
+    QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
 
 private:

@@ -303,6 +303,8 @@ private slots:
                                          << "131072";
         QTest::newRow("below the minimum") << "99"
                                            << "65536";
+        QTest::newRow("above the maximum") << "99999999"
+                                           << "16777216";
     }
 
     void typedLimitIsSavedAsRead()

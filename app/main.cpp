@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -22,6 +23,8 @@ int RunSettingsDialog(int argc, char* argv[])
     QObject::connect(&Form1, &QDialog::finished, qApp, &QApplication::quit);
     Form1.show();
     QApplication::exec();
+    if (Form1.SaveFailure())
+        std::rethrow_exception(Form1.SaveFailure());
     return 0;
 }
 

@@ -361,6 +361,18 @@ bool TForm1::WriteSettings(const FieldTexts& fields)
 
 void TForm1::BitBtn1Click()
 {
+    // No exception may unwind through Qt's delivery of the click: one that stops the save closes
+    // the dialog, and main() reports it.
+    try {
+        SaveAndRestart();
+    } catch (...) {
+        saveFailure_ = std::current_exception();
+        close();
+    }
+}
+
+void TForm1::SaveAndRestart()
+{
     if (CommonUtils::SameIgnoringBlanks(Czech(Edit4->text().toStdU16String()), "")) {
         ShowError(Czech(kBlankNameMessage));
         return;

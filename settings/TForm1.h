@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,9 +48,15 @@ public:
     void BitBtn2Click();
     void FormCreate(const std::vector<std::string>& arguments);
     void BitBtn1Click();
+    // What stopped the save before it was done (running out of memory, above all); the dialog
+    // then closed, and main() reports it once Qt's event loop has ended. Null when nothing did.
+    std::exception_ptr SaveFailure() const { return saveFailure_; }
 
 private:
     struct FieldTexts;
+
+    // What OK does: the checks, the confirmation, the writes and the companion's start.
+    void SaveAndRestart();
 
     void CreateControls();
     // The texts the save writes, in code page 1250; nullopt after telling the user which field
@@ -64,4 +71,5 @@ private:
     // written back byte for byte.
     std::string loadedPassword_;
     QString loadedPasswordShown_;
+    std::exception_ptr saveFailure_;
 };

@@ -512,6 +512,50 @@ private slots:
         form->close();
     }
 
+    // An exception the save lets escape (running out of memory while it reports a failure, say)
+    // must not unwind through Qt's delivery of the click: the dialog closes and keeps it for
+    // main() to report, and nothing more is written.
+    void anExceptionThatStopsTheSaveClosesTheDialog()
+    {
+        // Thrown as no part of the save expects, so that it reaches the click's handler.
+        struct Stop
+        {
+        };
+        class StoppingFileSystem final : public platform::FileSystem
+        {
+        public:
+            platform::PathKind Probe(const std::string& path) override
+            {
+                return platform::SystemFiles().Probe(path);
+            }
+            std::optional<platform::Failure>
+            OpenInput(const std::string&, std::unique_ptr<platform::InputFile>&) override
+            {
+                throw Stop();
+            }
+            std::optional<platform::Failure>
+            OpenReplacement(const std::string&,
+                            std::unique_ptr<platform::ReplacementFile>&) override
+            {
+                throw Stop();
+            }
+        };
+        PrepareFiles();
+        const auto before = files->Snapshot();
+        OpenForm({"companion-that-must-not-start"});
+        Type(form->Edit1, QStringLiteral("new-host"));
+        StoppingFileSystem stopping;
+        const platform::ScopedFileSystem scoped(stopping);
+
+        ModalDriver driver;
+        SaveAcknowledging(driver, 0);
+        QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation}}));
+        QCOMPARE(finished->count(), 1);
+        QVERIFY(form->SaveFailure());
+        QVERIFY_THROWS_EXCEPTION(Stop, std::rethrow_exception(form->SaveFailure()));
+        QCOMPARE(files->Snapshot(), before);
+    }
+
     // A file refused for reading at the start is not written over: the save reports it as it
     // reports a refused write, with the system's number for the refusal.
     void refusedFilesAreNotWrittenOver_data()

@@ -23,8 +23,8 @@ int RunSettingsDialog(int argc, char* argv[])
     QObject::connect(&Form1, &QDialog::finished, qApp, &QApplication::quit);
     Form1.show();
     QApplication::exec();
-    if (Form1.SaveFailure())
-        std::rethrow_exception(Form1.SaveFailure());
+    if (Form1.SaveException())
+        std::rethrow_exception(Form1.SaveException());
     return 0;
 }
 

@@ -366,7 +366,7 @@ void TForm1::BitBtn1Click()
     try {
         SaveAndRestart();
     } catch (...) {
-        saveFailure_ = std::current_exception();
+        saveException_ = std::current_exception();
         close();
     }
 }

@@ -50,7 +50,7 @@ public:
     void BitBtn1Click();
     // What stopped the save before it was done (running out of memory, above all); the dialog
     // then closed, and main() reports it once Qt's event loop has ended. Null when nothing did.
-    std::exception_ptr SaveFailure() const { return saveFailure_; }
+    std::exception_ptr SaveException() const { return saveException_; }
 
 private:
     struct FieldTexts;
@@ -71,5 +71,5 @@ private:
     // written back byte for byte.
     std::string loadedPassword_;
     QString loadedPasswordShown_;
-    std::exception_ptr saveFailure_;
+    std::exception_ptr saveException_;
 };

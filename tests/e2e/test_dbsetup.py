@@ -356,6 +356,12 @@ class ScarceResourcesTest(unittest.TestCase):
         write_files(self.folder, self.STORED)
         self.display = self.enterContext(VirtualDisplay())
 
+    def limit_address_space(self):
+        """AddressSanitizer reserves terabytes of address space for its shadow memory at start:
+        under a limit on it the sanitized program cannot start at all."""
+        if b"__asan_init" in DBSETUP.read_bytes():
+            self.skipTest("AddressSanitizer needs more address space than the limit leaves")
+
     def users(self):
         """Root, and an ordinary user, whom some limits hold and root not; without root, the one
         running the test."""
@@ -376,7 +382,8 @@ class ScarceResourcesTest(unittest.TestCase):
 
     def test_too_few_file_descriptors(self):
         """Once an Error box whose picture never came, as the X server's shared memory for it
-        needs a descriptor of its own: with 7 at start, with 8 during the save, the lock held."""
+        arrives as a descriptor of its own: with 7 at start (as nobody, GLib's abort for want of
+        a pipe), with 8 during the save, the save's lock held."""
         for user, descriptors in itertools.product(self.users(), (7, 8)):
             with self.subTest(user=user, descriptors=descriptors):
                 self.assert_ends_in_one_line(
@@ -391,6 +398,8 @@ class ScarceResourcesTest(unittest.TestCase):
         cases += [(user, {"NPROC": 1}) for user in self.users() if user != "root"]
         for user, limits in cases:
             with self.subTest(user=user, **limits):
+                if "AS" in limits:
+                    self.limit_address_space()
                 self.assert_ends_in_one_line(
                     user, "cannot open a window, the system starts no more threads", **limits)
 
@@ -398,6 +407,7 @@ class ScarceResourcesTest(unittest.TestCase):
         """Once std::bad_alloc aborted the program, with no word. The address space is what the
         dialog took with small files, and half of a 60 MB database INI file more: too little to
         read that file, enough for a box."""
+        self.limit_address_space()
         big = ini("[Databáze]", "Host=h", "User=u", "Database=d") + b"; padding\r\n" * 5_500_000
         # One malloc arena: each thread's own would reserve 64 MB of address space, or not,
         # depending on where the system puts it.

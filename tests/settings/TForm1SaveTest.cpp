@@ -551,8 +551,8 @@ private slots:
         SaveAcknowledging(driver, 0);
         QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation}}));
         QCOMPARE(finished->count(), 1);
-        QVERIFY(form->SaveFailure());
-        QVERIFY_THROWS_EXCEPTION(Stop, std::rethrow_exception(form->SaveFailure()));
+        QVERIFY(form->SaveException());
+        QVERIFY_THROWS_EXCEPTION(Stop, std::rethrow_exception(form->SaveException()));
         QCOMPARE(files->Snapshot(), before);
     }
 

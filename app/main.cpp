@@ -1,31 +1,17 @@
 #include "FormFont.h"
+#include "GuardedRun.h"
 #include "Platform.h"
 #include "TForm1.h"
 
 #include <QApplication>
-#include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
-// Qt ends the process with abort() when no display can be opened; say so in one line instead.
-void ReportMissingDisplay(QtMsgType type, const QMessageLogContext&, const QString& message)
+// The settings dialog, from its start to its closing.
+int RunSettingsDialog(int argc, char* argv[])
 {
-    if (type != QtFatalMsg)
-        return; // the platform plugin's warnings lead up to the fatal message
-    std::fprintf(stderr, "dbsetup: cannot open a window, no display is available (%s)\n",
-                 qPrintable(message.section(QLatin1Char('.'), 0, 0)));
-    std::_Exit(EXIT_FAILURE);
-}
-
-} // namespace
-
-int main(int argc, char* argv[])
-{
-    const QtMessageHandler previousHandler = qInstallMessageHandler(ReportMissingDisplay);
-    QApplication application(argc, argv);
-    qInstallMessageHandler(previousHandler);
-
     MessagesCZ::InstallFormFontSubstitutes();
     // Message boxes can be the only window while the form is still being created; only the
     // form's closing ends the program.
@@ -34,8 +20,17 @@ int main(int argc, char* argv[])
         return EXIT_FAILURE;
 
     TForm1 Form1(platform::ProgramArguments(argc, argv));
-    QObject::connect(&Form1, &QDialog::finished, &application, &QApplication::quit);
+    QObject::connect(&Form1, &QDialog::finished, qApp, &QApplication::quit);
     Form1.show();
-    application.exec();
+    QApplication::exec();
+    if (Form1.SaveException())
+        std::rethrow_exception(Form1.SaveException());
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    return GuardedRun(argc, argv, [argc, argv] { return RunSettingsDialog(argc, argv); });
 }

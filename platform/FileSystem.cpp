@@ -1,7 +1,5 @@
 #include "FileSystem.h"
 
-#include <new>
-
 namespace platform {
 namespace {
 
@@ -24,20 +22,7 @@ ScopedFileSystem::~ScopedFileSystem()
     current = previous_;
 }
 
-namespace {
-
-// A file operation that runs out of memory fails as any other does, with the number 0: the
-// caller tells the user and goes on, as with a refusal of the system.
-template <class Operation> auto FailingUnexpectedly(Operation operation) -> decltype(operation())
-{
-    try {
-        return operation();
-    } catch (const std::bad_alloc&) {
-        return Failure::Unexpected();
-    }
-}
-
-Result<std::string> ReadOnce(const std::string& path)
+Result<std::string> ReadWholeFile(const std::string& path)
 {
     Result<std::unique_ptr<InputFile>> file = Files().OpenInput(path);
     if (!file)
@@ -50,7 +35,7 @@ Result<std::string> ReadOnce(const std::string& path)
     return content;
 }
 
-Result<> WriteOnce(const std::string& path, std::string_view content)
+Result<> WriteWholeFile(const std::string& path, std::string_view content)
 {
     Result<std::unique_ptr<ReplacementFile>> file = Files().OpenReplacement(path);
     if (!file)
@@ -60,26 +45,11 @@ Result<> WriteOnce(const std::string& path, std::string_view content)
     return (*file)->Commit();
 }
 
-} // namespace
-
-Result<std::string> ReadWholeFile(const std::string& path)
-{
-    return FailingUnexpectedly([&] { return ReadOnce(path); });
-}
-
-Result<> WriteWholeFile(const std::string& path, std::string_view content)
-{
-    return FailingUnexpectedly([&] { return WriteOnce(path, content); });
-}
-
 Result<> MayWriteWholeFile(const std::string& path)
 {
-    return FailingUnexpectedly([&]() -> Result<> {
-        if (Result<std::unique_ptr<ReplacementFile>> unused = Files().OpenReplacement(path);
-            !unused)
-            return unused.error();
-        return {};
-    });
+    if (Result<std::unique_ptr<ReplacementFile>> unused = Files().OpenReplacement(path); !unused)
+        return unused.error();
+    return {};
 }
 
 } // namespace platform

@@ -87,8 +87,7 @@ private:
     FileSystem* previous_;
 };
 
-// The whole file, read in one bounded read. These and MayWriteWholeFile fail with Unexpected when
-// memory runs out.
+// The whole file, read in one bounded read.
 Result<std::string> ReadWholeFile(const std::string& path);
 
 // Makes content the whole of the file at path, by replacement or in place (see ReplacementFile).

@@ -299,6 +299,18 @@ std::optional<TFieldTexts> TForm1::CollectFieldTexts() const
 
 void TForm1::BitBtn1Click()
 {
+    // No exception may unwind through Qt's delivery of the click: one that stops the save closes
+    // the dialog, and main() reports it.
+    try {
+        SaveAndRestart();
+    } catch (...) {
+        saveException_ = std::current_exception();
+        close();
+    }
+}
+
+void TForm1::SaveAndRestart()
+{
     // Only spaces count as blanks; a name of characters the code page cannot hold is not blank,
     // and is refused as such below.
     if (Edit4->text().remove(QLatin1Char(' ')).isEmpty()) {

@@ -3,6 +3,7 @@
 #include "SettingsSave.h"
 
 #include <QDialog>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,8 +50,14 @@ public:
     void BitBtn2Click();
     void FormCreate(const std::vector<std::string>& arguments);
     void BitBtn1Click();
+    // What stopped the save before it was done (running out of memory, above all); the dialog
+    // then closed, and main() reports it once Qt's event loop has ended. Null when nothing did.
+    std::exception_ptr SaveException() const { return saveException_; }
 
 private:
+    // What OK does: the checks, the confirmation, the writes and the companion's start.
+    void SaveAndRestart();
+
     void CreateControls();
     void TellProblemsWithTheFiles() const;
     std::string ReadPassword() const;
@@ -65,4 +72,5 @@ private:
     // written back byte for byte.
     std::string loadedPassword_;
     QString loadedPasswordShown_;
+    std::exception_ptr saveException_;
 };

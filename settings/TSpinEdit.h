@@ -3,8 +3,9 @@
 #include <QSpinBox>
 
 // A numeric spin edit whose value is the integer written in its text, or its minimum when the
-// text holds none, brought into its range. Qt's own spin box would keep the last valid value
-// for a text it cannot read; the settings must store what the user sees instead.
+// text holds none, brought into its range: digits too many for any integer mean its maximum.
+// Qt's own spin box would keep the last valid value for a text it cannot read; the settings must
+// store what the user sees instead.
 class TSpinEdit : public QSpinBox
 {
     Q_OBJECT
@@ -18,6 +19,7 @@ public:
     void SetBackgroundColor(const QColor& color);
 
 protected:
+    QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
 
 private:

@@ -1,13 +1,16 @@
 """End-to-end tests of the built dbsetup: saving, the first run, Storno, files that are no settings
-files, a program folder the code page cannot hold, other locales, an ordinary user, and a missing
-display.
+files, a program folder the code page cannot hold, other locales, an ordinary user, too few file
+descriptors, threads or memory, and a missing display.
 
     DBSETUP=<dbsetup> DBSETUP_COMPANION=<dbsetup_recording_companion> python3 test_dbsetup.py
 
 Exits with 77 (skipped) when Xvfb, xdotool or xmodmap is missing."""
 
 import ctypes
+import itertools
 import os
+import re
+import resource
 import shutil
 import socket
 import subprocess
@@ -65,21 +68,28 @@ def as_nobody():
     os.setuid(NOBODY)
 
 
-class LocaleDisplay:
-    """The same display, with the program started under other locale variables."""
+class EnvironmentDisplay:
+    """The same display, with more variables in the program's environment."""
 
     def __init__(self, display, **variables):
         self._display = display
         self._variables = variables
 
     def environment(self):
+        return dict(self._display.environment(), **self._variables)
+
+    def run(self, *command, check=True):
+        return self._display.run(*command, check=check)
+
+
+class LocaleDisplay(EnvironmentDisplay):
+    """The same display, with the program started under other locale variables."""
+
+    def environment(self):
         environment = self._display.environment()
         environment.pop("LC_ALL", None)
         environment.update(self._variables)
         return environment
-
-    def run(self, *command, check=True):
-        return self._display.run(*command, check=check)
 
 
 class DbsetupTest(unittest.TestCase):
@@ -314,6 +324,115 @@ class DbsetupTest(unittest.TestCase):
         for name in stored:
             owner = (self.folder / name).stat()
             self.assertEqual((owner.st_uid, owner.st_mode & 0o777), (0, 0o666), name)
+
+
+def limited(user, **limits):
+    """Runs the program under resource limits, each the number for RLIMIT_<name>, the same soft
+    and hard; as nobody when user is "nobody", else as the test runs."""
+    def prepare():
+        if user == "nobody":
+            as_nobody()
+        for name, value in limits.items():
+            resource.setrlimit(getattr(resource, "RLIMIT_" + name), (value, value))
+    return prepare
+
+
+class ScarceResourcesTest(unittest.TestCase):
+    """Each limit once left dbsetup waiting forever or aborted it; now it ends with exit code 1,
+    a box or one line on stderr, and nothing written. Where root is exempt from a limit, or the
+    program sees other files as an ordinary user, the cases run as both."""
+
+    STORED = {
+        "dbsetup.ini": ini("[Ini]", "Adresa=DB.ini", "Passw=DB.dat", "Bin=1"),
+        "DB.ini": ini("[Databáze]", "Host=h", "User=u", "Database=d", "MaxSegmentSQL=100000"),
+        "DB.dat": encode_password(STORED_KEY, b"secret"),
+    }
+
+    def setUp(self):
+        self.folder = Path(tempfile.mkdtemp(prefix="dbsetup-e2e-")).resolve()
+        self.addCleanup(shutil.rmtree, self.folder)
+        os.chmod(self.folder, 0o755)
+        shutil.copy2(DBSETUP, self.folder / "dbsetup")
+        write_files(self.folder, self.STORED)
+        self.display = self.enterContext(VirtualDisplay())
+
+    def limit_address_space(self):
+        """AddressSanitizer reserves terabytes of address space for its shadow memory at start:
+        under a limit on it the sanitized program cannot start at all."""
+        if b"__asan_init" in DBSETUP.read_bytes():
+            self.skipTest("AddressSanitizer needs more address space than the limit leaves")
+
+    def users(self):
+        """Root, and an ordinary user, whom some limits hold and root not; without root, the one
+        running the test."""
+        return ["root", "nobody"] if os.geteuid() == 0 else ["tester"]
+
+    def assert_ends_in_one_line(self, user, message, **limits):
+        """Ends without a window, in a line of its own after any of Qt's warnings."""
+        before = read_files(self.folder)
+        result = subprocess.run([self.folder / "dbsetup"], cwd=self.folder,
+                                env=self.display.environment(), stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, timeout=TIMEOUT,
+                                preexec_fn=limited(user, **limits))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        lines = result.stderr.splitlines()
+        self.assertEqual([line for line in lines if line.startswith("dbsetup:")], lines[-1:])
+        self.assertRegex(lines[-1], f"^dbsetup: {message} \\(.+\\)$")
+        self.assertEqual(read_files(self.folder), before)
+
+    def test_too_few_file_descriptors(self):
+        """Once an Error box whose picture never came, as the X server's shared memory for it
+        arrives as a descriptor of its own: with 7 at start (as nobody, GLib's abort for want of
+        a pipe), with 8 during the save, the save's lock held."""
+        for user, descriptors in itertools.product(self.users(), (7, 8)):
+            with self.subTest(user=user, descriptors=descriptors):
+                self.assert_ends_in_one_line(
+                    user, "cannot open a window, too few file descriptors are free",
+                    NOFILE=descriptors)
+
+    def test_no_thread(self):
+        """Once no window and a wait without end for the thread Qt could not start. A thread's
+        stack, as large as the stack limit, cannot fit in an address space smaller than that;
+        an ordinary user may also be held to one process, which root is not."""
+        cases = [(user, {"STACK": 16 * 2**30, "AS": 8 * 2**30}) for user in self.users()]
+        cases += [(user, {"NPROC": 1}) for user in self.users() if user != "root"]
+        for user, limits in cases:
+            with self.subTest(user=user, **limits):
+                if "AS" in limits:
+                    self.limit_address_space()
+                self.assert_ends_in_one_line(
+                    user, "cannot open a window, the system starts no more threads", **limits)
+
+    def test_out_of_memory_while_reading(self):
+        """Once std::bad_alloc aborted the program, with no word. The address space is what the
+        dialog took with small files, and half of a 60 MB database INI file more: too little to
+        read that file, enough for a box."""
+        self.limit_address_space()
+        big = ini("[Databáze]", "Host=h", "User=u", "Database=d") + b"; padding\r\n" * 5_500_000
+        # One malloc arena: each thread's own would reserve 64 MB of address space, or not,
+        # depending on where the system puts it.
+        display = EnvironmentDisplay(self.display, MALLOC_ARENA_MAX="1")
+        for user in self.users():
+            with self.subTest(user=user):
+                write_files(self.folder, self.STORED)
+                session = Dbsetup(display, self.folder / "dbsetup", cwd=self.folder,
+                                  preexec_fn=limited(user))
+                self.addCleanup(session.close)
+                session.window(FORM_TITLE)
+                status = Path(f"/proc/{session.process.pid}/status").read_text()
+                dialog = int(re.search(r"^VmPeak:\s+(\d+) kB", status, re.M)[1]) * 1024
+                session.key("Escape")
+                self.assertEqual(session.wait_for_exit(), 0)
+
+                write_files(self.folder, {"DB.ini": big})
+                before = read_files(self.folder)
+                session = Dbsetup(display, self.folder / "dbsetup", cwd=self.folder,
+                                  preexec_fn=limited(user, AS=dialog + len(big) // 2))
+                self.addCleanup(session.close)
+                session.window(ERROR_TITLE)
+                session.key("Return")
+                self.assertEqual(session.wait_for_exit(), 1)
+                self.assertEqual(read_files(self.folder), before)
 
 
 class NoDisplayTest(unittest.TestCase):

@@ -80,6 +80,7 @@ class SaveFaultsTest : public QObject
         std::vector<OperationLog::Operation> operations;
         std::vector<OperationLog::Commit> commits;
         bool closed = false;
+        bool stopped = false; // by an exception the save let escape
     };
 
     ProgramIniFixture files;
@@ -146,6 +147,7 @@ class SaveFaultsTest : public QObject
             run.operations = log.Operations();
             run.commits = log.Commits();
             run.closed = finished.count() == 1;
+            run.stopped = form.SaveException() != nullptr;
             form.close();
         }
         SettingsForm::SettingsLocation = {};
@@ -271,6 +273,20 @@ private slots:
             const fs::path record = records.Path() / std::to_string(++runs);
             const Run run = Save(static_cast<int>(at), error, linked, record);
             const QByteArray where = "operation " + QByteArray::number(static_cast<qulonglong>(at));
+            if (error == FaultyFileSystem::kThrowBadAlloc && at <= operations) {
+                // Out of memory ends the program: the dialog closes with what stopped it, the
+                // writes before stay, nothing more is written and the companion is not started.
+                const Seen expected = at <= checks
+                                          ? Seen{}
+                                          : Seen{{QStringLiteral("Varování"), kConfirmation}};
+                QVERIFY2(run.boxes == expected, where.constData());
+                QVERIFY2(run.closed && run.stopped, where.constData());
+                CheckFilesAndFolders(ExpectedFiles(clean, at, {}), linked);
+                QVERIFY2(!fs::exists(record), where.constData());
+                if (QTest::currentTestFailed())
+                    QFAIL(where.constData());
+                continue;
+            }
             if (at <= 2 * checks) {
                 // A check failed: nothing written, the dialog still open, no companion.
                 const OperationLog::Operation& failing = clean.operations.at(at - 1);

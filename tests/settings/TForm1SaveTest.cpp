@@ -315,6 +315,8 @@ private slots:
                                          << "131072";
         QTest::newRow("below the minimum") << "99"
                                            << "65536";
+        QTest::newRow("above the maximum") << "99999999"
+                                           << "16777216";
     }
 
     void typedLimitIsSavedAsRead()
@@ -462,6 +464,50 @@ private slots:
         QVERIFY(form->isVisible());
         QCOMPARE(finished->count(), 0);
         form->close();
+    }
+
+    // An exception the save lets escape (one no file operation turns into a failure) must not
+    // unwind through Qt's delivery of the click: the dialog closes and keeps it for main() to
+    // report, and nothing is written.
+    void anExceptionThatStopsTheSaveClosesTheDialog()
+    {
+        // Thrown as no part of the save expects, so that it reaches the click's handler.
+        struct Stop
+        {
+        };
+        class StoppingFileSystem final : public platform::FileSystem
+        {
+        public:
+            platform::PathKind Probe(const std::string& path) override
+            {
+                return platform::SystemFiles().Probe(path);
+            }
+            platform::Result<std::unique_ptr<platform::InputFile>>
+            OpenInput(const std::string&) override
+            {
+                throw Stop();
+            }
+            platform::Result<std::unique_ptr<platform::ReplacementFile>>
+            OpenReplacement(const std::string&) override
+            {
+                throw Stop();
+            }
+        };
+        PrepareFiles();
+        const auto before = files->Snapshot();
+        OpenForm({"companion-that-must-not-start"});
+        Type(form->Edit1, QStringLiteral("new-host"));
+        StoppingFileSystem stopping;
+        const platform::ScopedFileSystem scoped(stopping);
+
+        // The checks meet it before the confirmation.
+        ModalDriver driver;
+        PressOk();
+        QCOMPARE(SeenBoxes(driver), Seen{});
+        QCOMPARE(finished->count(), 1);
+        QVERIFY(form->SaveException());
+        QVERIFY_THROWS_EXCEPTION(Stop, std::rethrow_exception(form->SaveException()));
+        QCOMPARE(files->Snapshot(), before);
     }
 
     // Whatever would refuse a write refuses the save before its first write, before the user is

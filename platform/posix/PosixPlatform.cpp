@@ -1,5 +1,5 @@
-#include "ArgumentSplitting.h"
 #include "CodePage1250.h"
+#include "ArgumentSplitting.h"
 #include "Platform.h"
 
 #include <cerrno>

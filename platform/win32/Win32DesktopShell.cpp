@@ -93,10 +93,6 @@ private:
 // way to act as the desktop's user. Nothing where a step fails.
 bool FindDesktopShell(ComRef<IShellDispatch2>& shell)
 {
-    // Without a shell's desktop window there is nobody to ask, and COM would wait seconds for a
-    // server that never comes (Wine without a display).
-    if (::GetShellWindow() == nullptr)
-        return false;
     // Served by the desktop's Explorer, never in this process, where it would have our rights.
     ComRef<IShellWindows> windows;
     if (FAILED(::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER,
@@ -207,6 +203,10 @@ Result<ShellStart> ShellStartOf(const std::string& commandLine,
 Result<bool> StartThroughDesktopShell(const std::string& commandLine,
                                       const std::optional<std::string>& workingDirectory)
 {
+    // Without a shell's desktop window there is nobody to ask, and setting up COM and asking it
+    // would only cost seconds (Wine without a display).
+    if (::GetShellWindow() == nullptr)
+        return false;
     const ComScope com;
     ComRef<IShellDispatch2> shell;
     if (!FindDesktopShell(shell))

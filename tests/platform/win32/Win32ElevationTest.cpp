@@ -139,11 +139,27 @@ protected:
     TempFolder folder;
 };
 
+// The search path for programs, another for as long as the object lives.
+class ScopedSearchPath
+{
+public:
+    explicit ScopedSearchPath(const std::string& path)
+        : had_(GetEnvironmentVariableA("PATH", previous_, sizeof previous_) != 0)
+    {
+        SetEnvironmentVariableA("PATH", path.c_str());
+    }
+    ~ScopedSearchPath() { SetEnvironmentVariableA("PATH", had_ ? previous_ : nullptr); }
+    ScopedSearchPath(const ScopedSearchPath&) = delete;
+    ScopedSearchPath& operator=(const ScopedSearchPath&) = delete;
+
+private:
+    char previous_[32768] = {};
+    bool had_;
+};
+
 TEST_F(Win32ShellStart, TheProgramIsFoundAsWindowsFindsIt)
 {
-    char searchPath[32768] = {};
-    const bool hadSearchPath = GetEnvironmentVariableA("PATH", searchPath, sizeof searchPath) != 0;
-    SetEnvironmentVariableA("PATH", folder.File("bin").c_str());
+    const ScopedSearchPath searchPath(folder.File("bin"));
     struct Row
     {
         std::string commandLine;
@@ -169,7 +185,6 @@ TEST_F(Win32ShellStart, TheProgramIsFoundAsWindowsFindsIt)
         EXPECT_EQ(start->arguments, row.arguments);
         EXPECT_TRUE(fs::equivalent(start->directory, row.directory)) << fs::path(start->directory);
     }
-    SetEnvironmentVariableA("PATH", hadSearchPath ? searchPath : nullptr);
 }
 
 TEST_F(Win32ShellStart, RefusesWhatCreateProcessWouldRefuse)
@@ -243,7 +258,9 @@ std::vector<Instance> Instances(const Lines& lines)
 // The restart is asked for under Wine only, where no prompt waits for a user.
 TEST(Win32Elevation, AFilteredTokenIsOfferedElevation)
 {
-    const HANDLE token = LinkedPrimaryToken();
+    const auto elevation = platform::ProcessElevation();
+    ASSERT_TRUE(elevation);
+    const HANDLE token = elevation->elevated ? LinkedPrimaryToken() : nullptr;
     if (token == nullptr)
         GTEST_SKIP() << "this process has no filtered token to start the recorder with";
     TempFolder folder;

@@ -54,7 +54,8 @@ bool RunDetached(std::string commandLine)
     if (SameIgnoringBlanks(commandLine, std::string()))
         return false;
     return platform::StartDetached(
-        commandLine, CommandLine::WorkingDirectory(commandLine, platform::PathDelimiters()));
+               commandLine, CommandLine::WorkingDirectory(commandLine, platform::PathDelimiters()))
+        .has_value();
 }
 
 } // namespace CommonUtils

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,10 +40,30 @@ std::string UpperCase(std::string text);
 // The largest file this process may write (its RLIMIT_FSIZE on POSIX); nothing when unlimited.
 std::optional<std::uint64_t> FileSizeLimit();
 
+// How StartDetached started a process, and so with whose rights it runs.
+enum class DetachedStart {
+    // By dbsetup itself, with its rights: always on POSIX, and on Windows when dbsetup is not
+    // elevated (or its rights cannot be told).
+    Direct,
+    // dbsetup is elevated (Windows): the shell of the user's desktop started it, so it runs with
+    // the desktop user's own rights, not elevated, and with the desktop's environment.
+    ThroughDesktopShell,
+    // dbsetup is elevated, but there was no desktop shell to ask (no shell's desktop window, as
+    // on a server without a desktop and under Wine, or it did not answer): started by dbsetup
+    // itself, as a Direct start is, so it runs elevated too.
+    DirectElevated,
+};
+
 // Starts commandLine as a process of its own that outlives dbsetup and is not its child.
 // workingDirectory nullopt lets the process inherit dbsetup's current directory.
-// False when the process could not be started.
-bool StartDetached(const std::string& commandLine,
-                   const std::optional<std::string>& workingDirectory);
+// A Failure when the process could not be started.
+//
+// Directly, the command line goes unchanged to the system (CreateProcessA on Windows). Through the
+// desktop's shell, the program is first found as Windows finds it, and only a Windows program is
+// started, never a document opened (see ShellStartOf in win32/Win32DesktopShell.h); the shell
+// then starts it with the rest of the line as its arguments, and may tell the user itself when
+// that fails.
+Result<DetachedStart> StartDetached(const std::string& commandLine,
+                                    const std::optional<std::string>& workingDirectory);
 
 } // namespace platform

@@ -147,12 +147,12 @@ std::optional<std::uint64_t> FileSizeLimit()
     return static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
-bool StartDetached(const std::string& commandLine,
-                   const std::optional<std::string>& workingDirectory)
+Result<DetachedStart> StartDetached(const std::string& commandLine,
+                                    const std::optional<std::string>& workingDirectory)
 {
     std::vector<std::string> arguments = platform::SplitArguments(commandLine);
     if (arguments.empty())
-        return false;
+        return Failure::System(ENOENT);
     for (std::string& argument : arguments)
         argument = CodePage1250::ToUtf8(argument);
     std::vector<char*> argv;
@@ -167,7 +167,7 @@ bool StartDetached(const std::string& commandLine,
         std::error_code error;
         const std::filesystem::path ours = std::filesystem::current_path(error);
         if (error)
-            return false;
+            return Failure::System(error.value());
         program = ours.string() + '/' + program;
     }
     const std::optional<std::string> directory =
@@ -177,7 +177,7 @@ bool StartDetached(const std::string& commandLine,
 
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0)
-        return false;
+        return Failure::System(errno);
     // No handler of ours may run in a child before its dispositions are reset.
     sigset_t all, previous;
     sigfillset(&all);
@@ -194,11 +194,12 @@ bool StartDetached(const std::string& commandLine,
             _exit(0);
         BecomeProgram(launch, report[1]);
     }
+    const int forkError = errno;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     close(report[1]);
     if (child < 0) {
         close(report[0]);
-        return false;
+        return Failure::System(forkError);
     }
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
@@ -208,7 +209,9 @@ bool StartDetached(const std::string& commandLine,
     while ((received = read(report[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
     }
     close(report[0]);
-    return received == 0;
+    if (received == 0)
+        return DetachedStart::Direct;
+    return received == sizeof childError ? Failure::System(childError) : Failure::Unexpected();
 }
 
 } // namespace platform

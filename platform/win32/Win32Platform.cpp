@@ -1,4 +1,6 @@
+#include "Elevation.h"
 #include "Platform.h"
+#include "win32/Win32DesktopShell.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -97,8 +99,12 @@ std::optional<std::uint64_t> FileSizeLimit()
     return std::nullopt;
 }
 
-bool StartDetached(const std::string& commandLine,
-                   const std::optional<std::string>& workingDirectory)
+namespace {
+
+// The command line unchanged to CreateProcessA, which finds the program and leaves the splitting of
+// its arguments to it.
+Result<> StartDirectly(const std::string& commandLine,
+                       const std::optional<std::string>& workingDirectory)
 {
     // CreateProcessA may write into the command line, so it gets a copy of its own.
     std::vector<char> mutableCommandLine(commandLine.begin(), commandLine.end());
@@ -113,10 +119,31 @@ bool StartDetached(const std::string& commandLine,
                         NORMAL_PRIORITY_CLASS | DETACHED_PROCESS, nullptr,
                         workingDirectory ? workingDirectory->c_str() : nullptr, &startupInfo,
                         &processInfo))
-        return false;
+        return Failure::System(static_cast<int>(GetLastError()));
     CloseHandle(processInfo.hThread);
     CloseHandle(processInfo.hProcess);
-    return true;
+    return {};
+}
+
+} // namespace
+
+Result<DetachedStart> StartDetached(const std::string& commandLine,
+                                    const std::optional<std::string>& workingDirectory)
+{
+    // An elevated dbsetup would pass its rights on to the companion, which should run as the
+    // user's own program. Where the rights cannot be told, it starts as it always has.
+    const Result<Elevation> elevation = ProcessElevation();
+    const bool elevated = elevation && elevation->elevated;
+    if (elevated) {
+        const Result<bool> shellStarted = StartThroughDesktopShell(commandLine, workingDirectory);
+        if (!shellStarted)
+            return shellStarted.error();
+        if (*shellStarted)
+            return DetachedStart::ThroughDesktopShell;
+    }
+    if (const Result<> started = StartDirectly(commandLine, workingDirectory); !started)
+        return started.error();
+    return elevated ? DetachedStart::DirectElevated : DetachedStart::Direct;
 }
 
 } // namespace platform

@@ -1,0 +1,106 @@
+#include "win32/Win32Wide.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <algorithm>
+#include <vector>
+#include <windows.h>
+
+namespace platform {
+namespace {
+
+// Paths are at most 32767 characters long; a larger buffer is never needed.
+constexpr DWORD kLongestPath = 32768;
+
+// What a function of the Get...W kind writes into a buffer it is given, asked again with the size
+// it says it needs.
+template <class Fill> Result<std::wstring> Filled(Fill fill)
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0)
+            return LastWin32Error();
+        if (length < buffer.size())
+            return std::wstring(buffer.data(), length);
+        if (buffer.size() >= kLongestPath)
+            return Failure::System(ERROR_FILENAME_EXCED_RANGE);
+        buffer.resize(std::min<std::size_t>(std::max<std::size_t>(length + 1, buffer.size() * 2),
+                                            kLongestPath));
+    }
+}
+
+} // namespace
+
+Failure LastWin32Error()
+{
+    return Failure::System(static_cast<int>(::GetLastError()));
+}
+
+std::wstring Widened(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const int length =
+        ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                          length);
+    return wide;
+}
+
+std::optional<std::string> Narrowed(std::wstring_view text)
+{
+    if (text.empty())
+        return std::string();
+    BOOL defaultUsed = FALSE;
+    const int length =
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                              static_cast<int>(text.size()), nullptr, 0, nullptr, &defaultUsed);
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    if (length == 0 ||
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                              static_cast<int>(text.size()), narrow.data(), length, nullptr,
+                              &defaultUsed) != length ||
+        defaultUsed)
+        return std::nullopt;
+    return narrow;
+}
+
+Result<std::wstring> FullPath(const std::wstring& path)
+{
+    return Filled([&](wchar_t* buffer, DWORD size) {
+        return ::GetFullPathNameW(path.c_str(), size, buffer, nullptr);
+    });
+}
+
+std::wstring FolderOf(const std::wstring& fullPath)
+{
+    const std::size_t separator = fullPath.find_last_of(L"\\/");
+    if (separator == std::wstring::npos)
+        return fullPath;
+    // "C:\DB.ini" lies in "C:\", not in "C:", the current folder of drive C.
+    if (separator == 2 && fullPath[1] == L':')
+        return fullPath.substr(0, 3);
+    return fullPath.substr(0, separator);
+}
+
+Result<std::wstring> ModulePath()
+{
+    // A path that does not fit is cut short and its length given as the buffer's size.
+    return Filled([](wchar_t* buffer, DWORD size) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, buffer, size);
+        return length < size ? length : size;
+    });
+}
+
+Result<std::wstring> CurrentFolder()
+{
+    return Filled([](wchar_t* buffer, DWORD size) { return ::GetCurrentDirectoryW(size, buffer); });
+}
+
+} // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Result.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The boundary between the core's code page 1250 texts and the system's own UTF-16, for the parts
+// of the Windows platform that need the W functions.
+namespace platform {
+
+// The system's last error as a Failure.
+Failure LastWin32Error();
+
+// text of the ANSI code page (1250 on a Czech Windows), as the A functions would read it.
+std::wstring Widened(std::string_view text);
+
+// text in the ANSI code page; nothing when the code page cannot hold every character. No "best
+// fit": an 'ł' made 'l' would name another file.
+std::optional<std::string> Narrowed(std::wstring_view text);
+
+// path made full as the system makes it (GetFullPathNameW): from the current folder, or that of
+// its drive, with "." and ".." resolved.
+Result<std::wstring> FullPath(const std::wstring& path);
+
+// The folder of a full path, without a final backslash but for a drive's root ("C:\").
+std::wstring FolderOf(const std::wstring& fullPath);
+
+// The running program's file and the current folder.
+Result<std::wstring> ModulePath();
+Result<std::wstring> CurrentFolder();
+
+} // namespace platform

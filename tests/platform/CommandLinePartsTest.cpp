@@ -1,0 +1,104 @@
+#include "CommandLineParts.h"
+
+#include "ArgumentSplitting.h"
+#include "Cp1250.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+using platform::ProgramReading;
+
+struct TailCase
+{
+    std::string commandLine;
+    std::string arguments;
+};
+
+const TailCase kTailCases[] = {
+    {R"("C:\Program Files\Firma\dbsetup.exe")", ""},
+    {R"("C:\Program Files\Firma\dbsetup.exe" "C:\Apps\companion.exe /x")",
+     R"("C:\Apps\companion.exe /x")"},
+    {R"(C:\Firma\dbsetup.exe a  "b c"  )", R"(a  "b c"  )"},
+    // Quotes group anywhere in the name, as they do for the program's own arguments.
+    {R"(C:\"My Apps"\dbsetup.exe x)", "x"},
+    {R"("C:\Firma\dbsetup.exe"x y)", "y"},
+    {"\"C:\\Firma\\dbsetup.exe\"\t\t x", "x"},
+    {R"("C:\Firma\dbsetup.exe)", ""},
+    {"  dbsetup.exe \"\" č"_cp1250, "\"\" č"_cp1250},
+    {"", ""},
+    {"   ", ""},
+};
+
+std::wstring Widened(const std::string& ascii)
+{
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+// Started again as "<its path> <tail>", the program splits its arguments as it does now.
+TEST(CommandLineParts, TheArgumentsAfterTheProgramNameKeepEveryArgument)
+{
+    for (const TailCase& row : kTailCases) {
+        SCOPED_TRACE(row.commandLine);
+        const std::string_view tail = platform::ArgumentsAfterProgramName(row.commandLine);
+        EXPECT_EQ(tail, row.arguments);
+
+        Arguments now = platform::SplitArguments(row.commandLine);
+        Arguments again = platform::SplitArguments(R"("C:\Program Files\Firma\dbsetup.exe" )" +
+                                                   std::string(tail));
+        if (!now.empty())
+            now.erase(now.begin());
+        again.erase(again.begin());
+        EXPECT_EQ(again, now);
+    }
+}
+
+TEST(CommandLineParts, TheSystemsWideCommandLineIsCutAtTheSamePlace)
+{
+    for (const TailCase& row : kTailCases) {
+        if (std::any_of(row.commandLine.begin(), row.commandLine.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            continue;
+        SCOPED_TRACE(row.commandLine);
+        EXPECT_EQ(platform::ArgumentsAfterProgramName(Widened(row.commandLine)),
+                  Widened(row.arguments));
+    }
+}
+
+struct ReadingCase
+{
+    std::string commandLine;
+    std::vector<ProgramReading> readings;
+};
+
+const ReadingCase kReadingCases[] = {
+    {R"(C:\Apps\tool.exe)", {{R"(C:\Apps\tool.exe)", ""}}},
+    // Unquoted blanks: each may end the program's path, tried from the left.
+    {R"(C:\Program Files\Firma\app.exe /x  "a b")",
+     {{R"(C:\Program)", R"(Files\Firma\app.exe /x  "a b")"},
+      {R"(C:\Program Files\Firma\app.exe)", R"(/x  "a b")"},
+      {R"(C:\Program Files\Firma\app.exe /x)", R"("a b")"},
+      {R"(C:\Program Files\Firma\app.exe /x  "a)", R"(b")"},
+      {R"(C:\Program Files\Firma\app.exe /x  "a b")", ""}}},
+    {"tool.exe\t-x ", {{"tool.exe", "-x "}, {"tool.exe\t-x", ""}}},
+    {"  tool.exe", {{"tool.exe", ""}}},
+    // A quoted path is the program, whole; without its closing quote it runs to the end.
+    {R"("C:\My Apps\tool.exe" -x "a b")", {{R"(C:\My Apps\tool.exe)", R"(-x "a b")"}}},
+    {R"("C:\My Apps\tool.exe"-x)", {{R"(C:\My Apps\tool.exe)", "-x"}}},
+    {R"("C:\My Apps\tool.exe)", {{R"(C:\My Apps\tool.exe)", ""}}},
+    {R"("" -x)", {{"", "-x"}}},
+    {"", {}},
+    {" \t ", {}},
+};
+
+TEST(CommandLineParts, ProgramReadingsInTheOrderWindowsTriesThem)
+{
+    for (const ReadingCase& row : kReadingCases) {
+        SCOPED_TRACE(row.commandLine);
+        EXPECT_EQ(platform::ProgramReadings(row.commandLine), row.readings);
+    }
+}
+
+} // namespace

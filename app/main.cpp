@@ -20,6 +20,8 @@ int RunSettingsDialog(int argc, char* argv[])
         return EXIT_FAILURE;
 
     TForm1 Form1(platform::ProgramArguments(argc, argv));
+    if (Form1.RestartedAsAdministrator())
+        return EXIT_SUCCESS;
     QObject::connect(&Form1, &QDialog::finished, qApp, &QApplication::quit);
     Form1.show();
     QApplication::exec();

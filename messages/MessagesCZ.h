@@ -71,4 +71,8 @@ void ShowHelpContext(std::int32_t context);
 ModalResult ShowMessageForm(const std::string& text, MessageKind kind, MessageButtons buttons,
                             std::int32_t helpContext);
 
+// Asks Yes or No of something that needs an administrator's rights: "Ano" carries the system's
+// shield, where the system has one, as Windows marks what asks for elevation.
+ModalResult AskForAdministratorRights(const std::string& text);
+
 } // namespace MessagesCZ

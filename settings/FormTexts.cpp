@@ -4,6 +4,8 @@
 #include "CommonUtils.h"
 #include "FileSystem.h"
 
+#include <algorithm>
+
 namespace SettingsForm::FormTexts {
 namespace {
 
@@ -35,6 +37,48 @@ std::string TooLargeSize()
 
 const std::u16string_view kNotSaved = u"Provedené změny nelze uložit, nic nebylo zapsáno.\r\r";
 
+std::string WriterName(const platform::Writer& writer)
+{
+    switch (writer.kind) {
+    case platform::Writer::Kind::User:
+        return Czech(u"uživatel ") + writer.name;
+    case platform::Writer::Kind::Group:
+        return Czech(u"skupina ") + writer.name;
+    case platform::Writer::Kind::Everyone:
+        return Czech(u"každý");
+    }
+    return {};
+}
+
+// Who may change the file at path, or create it in its folder: the system's list where it has one
+// that is simple to tell (POSIX), else that an administrator may (Windows).
+std::string WhoMay(const std::string& path, const platform::WriteAccess& access)
+{
+    if (access.writers.empty())
+        return Czech(u"Ke změně souborů ve složce ") + Quoted(access.folder) +
+               Czech(u" jsou potřeba práva správce.");
+    std::string writers;
+    for (const platform::Writer& writer : access.writers)
+        writers += (writers.empty() ? "" : ", ") + WriterName(writer);
+    return (access.fileExists ? Czech(u"Soubor ") + Quoted(path) + Czech(u" smí měnit: ")
+                              : Czech(u"Soubory ve složce ") + Quoted(access.folder) +
+                                    Czech(u" smí vytvářet: ")) +
+           writers + ".";
+}
+
+std::string NotWritable(const TSaveRefusal& refusal)
+{
+    const std::string path = Quoted(refusal.path);
+    if (!refusal.access)
+        return Czech(u"Do souboru ") + path + Czech(u" nelze zapisovat") +
+               WithNumber(refusal.failure) + ".";
+    if (refusal.access->answer == platform::WriteAccess::Answer::ReadOnly)
+        return Czech(u"Soubor ") + path + Czech(u" je určen jen pro čtení.");
+    return (refusal.access->fileExists ? Czech(u"Tento uživatel nesmí měnit soubor ")
+                                       : Czech(u"Tento uživatel nesmí vytvořit soubor ")) +
+           path + ". " + WhoMay(refusal.path, *refusal.access);
+}
+
 std::string Reason(const TSaveRefusal& refusal)
 {
     const std::string path = Quoted(refusal.path);
@@ -63,8 +107,7 @@ std::string Reason(const TSaveRefusal& refusal)
         return Czech(u"Soubor ") + path +
                Czech(u" by po uložení byl větší, než smí program podle nastavení systému zapsat.");
     case TSaveRefusal::Reason::NotWritable:
-        return Czech(u"Do souboru ") + path + Czech(u" nelze zapisovat") +
-               WithNumber(refusal.failure) + ".";
+        return NotWritable(refusal);
     case TSaveRefusal::Reason::Busy:
         return Czech(u"Soubory nastavení právě zapisuje jiný program. Zkuste to prosím znovu.");
     case TSaveRefusal::Reason::Unlockable:
@@ -159,6 +202,33 @@ std::string FilesPutBack(const std::vector<std::string>& paths)
     for (const std::string& path : paths)
         text += "\r" + path;
     return text;
+}
+
+std::string UnwritableFiles(const std::vector<TSaveRefusal>& unwritable, bool offerRestart)
+{
+    std::string text = Czech(u"Tento uživatel nemůže změnit tyto soubory nastavení, a proto "
+                             u"program změny neuloží:\r");
+    std::vector<std::string> who;
+    for (const TSaveRefusal& file : unwritable) {
+        const bool readOnly = file.access->answer == platform::WriteAccess::Answer::ReadOnly;
+        text += "\r" + Quoted(file.path) + (readOnly ? Czech(u" (jen pro čtení)") : "");
+        const std::string may = WhoMay(file.path, *file.access);
+        if (!readOnly && std::find(who.begin(), who.end(), may) == who.end())
+            who.push_back(may);
+    }
+    for (const std::string& may : who)
+        text += "\r\r" + may;
+    if (offerRestart)
+        text += Czech(u"\r\rSpustit program znovu s právy správce?");
+    return text;
+}
+
+std::string VirtualStoreCopy(const std::string& path, const std::string& copy)
+{
+    return Czech(u"Soubor ") + Quoted(path) + Czech(u" má kopii ") + Quoted(copy) +
+           Czech(u", kterou si pro starší programy vytvořil systém Windows. Starší program může "
+                 u"číst tuto kopii místo souboru, který mění tento program. Ani jeden z nich "
+                 u"program nezmění.");
 }
 
 std::string UnusableProgramFolder(const std::string& spelledFolder)

@@ -29,6 +29,11 @@ std::string SaveRefused(const TSaveRefusal& refusal);
 std::string RefusedFile(const TRefusedFile& file);
 std::string AliasedFiles(const TSaveRefusal& aliased);
 std::string FilesPutBack(const std::vector<std::string>& paths);
+// Files this user may not change, who may, and with offerRestart the question whether to start
+// the program again as an administrator.
+std::string UnwritableFiles(const std::vector<TSaveRefusal>& unwritable, bool offerRestart);
+// A copy of path that Windows made for older programs, which they read instead of the file.
+std::string VirtualStoreCopy(const std::string& path, const std::string& copy);
 // The program's folder, as far as the system spells it in UTF-8; empty when even that is unknown.
 std::string UnusableProgramFolder(const std::string& spelledFolder);
 

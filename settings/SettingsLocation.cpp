@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "Platform.h"
 #include "PrivateProfile.h"
+#include "VirtualStore.h"
 
 #include <algorithm>
 
@@ -118,6 +119,20 @@ std::string SectionPrefix()
     if (!SettingsLocation.ComputerNameInSection)
         return {};
     return CommonUtils::ComputerName() + " - ";
+}
+
+std::vector<TVirtualStoreCopy> VirtualStoreCopies()
+{
+    std::vector<TVirtualStoreCopy> copies;
+    for (const std::string& path :
+         {SettingsLocation.ProgramIniPath, SettingsLocation.DatabaseIniPath,
+          SettingsLocation.PasswordFilePath}) {
+        // Where the system cannot tell, there is nothing to tell the user either.
+        const platform::Result<std::optional<std::string>> copy = platform::VirtualStoreCopy(path);
+        if (copy && *copy)
+            copies.push_back({path, **copy});
+    }
+    return copies;
 }
 
 std::string DatabaseSection()

@@ -81,6 +81,16 @@ TSettingsLocation ReadSettingsLocation(const std::string& programDir,
 std::optional<platform::Failure> RefusalOf(const std::string& path);
 // The computer's name and " - " when the section carries it, else empty; asks anew each time.
 std::string SectionPrefix();
+// A settings file and the copy of it that Windows made for older programs under the user's
+// VirtualStore, which such a program reads instead of the file.
+struct TVirtualStoreCopy
+{
+    std::string Path;
+    std::string Copy;
+};
+// The VirtualStore copies of the three files there are.
+std::vector<TVirtualStoreCopy> VirtualStoreCopies();
+
 // The section of the database INI file the settings live in.
 std::string DatabaseSection();
 // Writes the five keys of section Ini, as they were read, so that a missing Adresa or Passw stays

@@ -11,6 +11,7 @@
 #include "PrivateProfile.h"
 #include "SaveLock.h"
 #include "SettingsLocation.h"
+#include "WriteAccess.h"
 
 #include <functional>
 #include <utility>
@@ -24,7 +25,7 @@ using Check = platform::Result<void, TSaveRefusal>;
 TSaveRefusal Refusal(Reason reason, std::string path, std::string other = {},
                      std::optional<platform::Failure> failure = std::nullopt)
 {
-    return {reason, std::move(path), std::move(other), failure};
+    return {reason, std::move(path), std::move(other), failure, std::nullopt};
 }
 
 std::vector<platform::ProfileValue> ProgramIniValues()
@@ -145,9 +146,20 @@ Check FitsAfterSave(const std::string& path, std::size_t size)
 // Whether this user may change the file, or create it, without writing anything.
 Check MayChange(const std::string& path)
 {
-    if (platform::Result<> allowed = platform::MayWriteWholeFile(path); !allowed)
-        return Refusal(Reason::NotWritable, path, {}, allowed.error());
-    return {};
+    const platform::Result<platform::WriteAccess> access = platform::WriteAccessTo(path);
+    if (!access)
+        return Refusal(access.error().RefusedReading() ? Reason::NotAFile : Reason::NotWritable,
+                       path, {}, access.error());
+    switch (access->answer) {
+    case platform::WriteAccess::Answer::Allowed:
+        return {};
+    case platform::WriteAccess::Answer::FolderMissing:
+        return Refusal(Reason::MissingFolder, path);
+    default:
+        TSaveRefusal refusal = Refusal(Reason::NotWritable, path);
+        refusal.access = *access;
+        return refusal;
+    }
 }
 
 Check CanBeSaved(const SavedFile& file)
@@ -180,6 +192,20 @@ std::vector<TSaveRefusal> AliasedFiles()
             if (platform::SameFile(names[first], names[second]))
                 aliased.push_back(Refusal(Reason::Aliased, names[first], names[second]));
     return aliased;
+}
+
+std::vector<TSaveRefusal> UnwritableFiles()
+{
+    std::vector<TSaveRefusal> unwritable;
+    for (const std::string& path : SavedFiles()) {
+        // A file refused at start, or one whose folder is missing, has been told of already or
+        // is a matter for the save.
+        if (RefusalOf(path))
+            continue;
+        if (Check checked = MayChange(path); !checked && checked.error().access)
+            unwritable.push_back(checked.error());
+    }
+    return unwritable;
 }
 
 platform::Result<void, TSaveRefusal> CheckSave(const TFieldTexts& fields)

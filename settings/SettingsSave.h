@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "WriteAccess.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,7 +31,7 @@ struct TSaveRefusal
         SectionName,    // the section, other, could never be read back from the file
         TooLarge,       // the file would grow past the size of any settings file
         FileSizeLimit,  // the file would grow past this process's file size limit
-        NotWritable,    // this user may not change the file (failure says why)
+        NotWritable,    // this user may not change or create the file (access says who may)
         Busy,           // another program saves the same files and did not finish in time
         Unlockable,     // the files could not be locked for the save (failure says why)
     };
@@ -38,6 +39,7 @@ struct TSaveRefusal
     std::string path;
     std::string other;
     std::optional<platform::Failure> failure;
+    std::optional<platform::WriteAccess> access;
 };
 
 // A write of a save that failed; the writes before it stay written.
@@ -56,6 +58,10 @@ std::vector<std::string> SavedFiles();
 // Files that are one and the same under two of the names a save uses (the program itself among
 // them): each such pair once.
 std::vector<TSaveRefusal> AliasedFiles();
+
+// The files a save writes that this user may not change (or create), without writing anything:
+// told when the program starts, since a save would be refused.
+std::vector<TSaveRefusal> UnwritableFiles();
 
 // Every check that can refuse the save of fields, in the order a save would meet them; nothing is
 // written. A save that passes either writes everything or meets a failure of the system

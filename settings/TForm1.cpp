@@ -2,6 +2,7 @@
 
 #include "CodePage1250.h"
 #include "CommonUtils.h"
+#include "Elevation.h"
 #include "FileSystem.h"
 #include "FormFont.h"
 #include "FormTexts.h"
@@ -29,6 +30,8 @@ using namespace SettingsForm;
 namespace {
 
 constexpr int kLimitMinimum = 65536;
+// The user declined the system's prompt for an administrator's rights (ERROR_CANCELLED).
+constexpr int kCancelledByUser = 1223;
 constexpr int kLimitMaximum = 16777216;
 
 // The system colours the limits are painted in: window background when they can be edited,
@@ -218,13 +221,38 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
     }
 }
 
-// Told before the dialog opens: why fields are empty, and why a save would refuse.
-void TForm1::TellProblemsWithTheFiles() const
+// Told before the dialog opens: why fields are empty, why a save would be refused, and which
+// copies of the files older programs may read instead.
+void TForm1::TellProblemsWithTheFiles()
 {
     for (const TRefusedFile& file : SettingsLocation.RefusedFiles)
         ShowError(FormTexts::RefusedFile(file));
     for (const TSaveRefusal& aliased : AliasedFiles())
         ShowError(FormTexts::AliasedFiles(aliased));
+    for (const TVirtualStoreCopy& copy : VirtualStoreCopies())
+        MessagesCZ::ShowMessageForm(FormTexts::VirtualStoreCopy(copy.Path, copy.Copy),
+                                    MessageKind::Warning, MessageButtons::OK, 0);
+    if (const std::vector<TSaveRefusal> unwritable = UnwritableFiles(); !unwritable.empty())
+        OfferAdministratorRights(unwritable);
+}
+
+// Files only an administrator may change (Program Files): where the system can ask for an
+// administrator's rights, the program offers to start again with them.
+void TForm1::OfferAdministratorRights(const std::vector<TSaveRefusal>& unwritable)
+{
+    const platform::Result<platform::Elevation> elevation = platform::ProcessElevation();
+    if (!elevation || !elevation->offerable) {
+        ShowError(FormTexts::UnwritableFiles(unwritable, false));
+        return;
+    }
+    if (MessagesCZ::AskForAdministratorRights(FormTexts::UnwritableFiles(unwritable, true)) !=
+        ModalResult::Yes)
+        return;
+    const platform::Result<> restarted = platform::RestartElevated(0);
+    // Declined at the system's own prompt: the dialog opens as it would have.
+    if (!restarted && restarted.error().Number() != kCancelledByUser)
+        ShowNumber(restarted.error());
+    restartedAsAdministrator_ = restarted.has_value();
 }
 
 // The password the file holds; its failures are told by their number alone. A file refused when

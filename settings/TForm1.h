@@ -53,13 +53,17 @@ public:
     // What stopped the save before it was done (running out of memory, above all); the dialog
     // then closed, and main() reports it once Qt's event loop has ended. Null when nothing did.
     std::exception_ptr SaveException() const { return saveException_; }
+    // This instance started the program again with an administrator's rights while it was being
+    // created, and is to end without being shown.
+    bool RestartedAsAdministrator() const { return restartedAsAdministrator_; }
 
 private:
     // What OK does: the checks, the confirmation, the writes and the companion's start.
     void SaveAndRestart();
 
     void CreateControls();
-    void TellProblemsWithTheFiles() const;
+    void TellProblemsWithTheFiles();
+    void OfferAdministratorRights(const std::vector<TSaveRefusal>& unwritable);
     std::string ReadPassword() const;
     // What the save writes, in code page 1250; nullopt after telling the user which field cannot
     // be stored.
@@ -73,4 +77,5 @@ private:
     std::string loadedPassword_;
     QString loadedPasswordShown_;
     std::exception_ptr saveException_;
+    bool restartedAsAdministrator_ = false;
 };

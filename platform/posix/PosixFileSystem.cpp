@@ -22,31 +22,6 @@ namespace {
 
 using namespace PosixIo;
 
-// Writes go to the file a symbolic link points to, so that replacing the file keeps the link.
-// A link that points nowhere yet gives the path where the file will be created.
-Result<std::string> FollowLinks(std::string path)
-{
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat info = {};
-        if (::lstat(path.c_str(), &info) != 0) {
-            if (errno == ENOENT)
-                return path;
-            return LastError();
-        }
-        if (!S_ISLNK(info.st_mode))
-            return path;
-        std::array<char, PATH_MAX> link;
-        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
-        if (length < 0)
-            return LastError();
-        if (static_cast<std::size_t>(length) == link.size())
-            return Failure::System(ENAMETOOLONG);
-        std::string target(link.data(), static_cast<std::size_t>(length));
-        path = target.starts_with('/') ? target : DirectoryOf(path) + target;
-    }
-    return Failure::System(ELOOP);
-}
-
 // Nothing but a regular file of a settings file's size is read.
 Result<> RefusedForReading(const struct stat& info)
 {

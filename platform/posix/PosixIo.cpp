@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 
 #include <array>
+#include <climits>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -67,6 +68,25 @@ std::string FolderOf(const std::string& path)
 {
     const std::string folder = DirectoryOf(path);
     return folder.empty() ? std::string(".") : folder;
+}
+
+Result<std::string> FollowLinks(std::string path)
+{
+    for (int depth = 0; depth < 40; ++depth) {
+        // What cannot be looked at is no link: whatever uses the path next tells why.
+        struct stat info = {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::array<char, PATH_MAX> link;
+        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length < 0)
+            return LastError();
+        if (static_cast<std::size_t>(length) == link.size())
+            return Failure::System(ENAMETOOLONG);
+        std::string target(link.data(), static_cast<std::size_t>(length));
+        path = target.starts_with('/') ? target : DirectoryOf(path) + target;
+    }
+    return Failure::System(ELOOP);
 }
 
 Result<> SyncFolder(const std::string& path)

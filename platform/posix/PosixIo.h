@@ -41,6 +41,11 @@ std::string NameOf(const std::string& path);
 // The folder that holds path: its directory part, or "." for a bare name.
 std::string FolderOf(const std::string& path);
 
+// The file a path leads to, symbolic links followed, as a write must find it so that replacing
+// the file keeps the link; a link that points nowhere yet gives the path where the file will be
+// created.
+Result<std::string> FollowLinks(std::string path);
+
 // Makes a new name or a removal in the folder of path durable. A folder we may write but not
 // read cannot be opened for this, and some file systems cannot sync folders at all (EINVAL); the
 // change is made either way.

@@ -1,4 +1,5 @@
 #include "CodePage1250.h"
+#include "PosixIo.h"
 #include "WriteAccess.h"
 
 #include <algorithm>
@@ -16,10 +17,7 @@
 namespace platform {
 namespace {
 
-Failure LastError()
-{
-    return Failure::System(errno);
-}
+using PosixIo::LastError;
 
 // Everything up to the last slash, without it ("/" for a file in the root); empty for a bare name.
 std::string FolderPart(const std::string& path)
@@ -28,26 +26,6 @@ std::string FolderPart(const std::string& path)
     if (slash == std::string::npos)
         return {};
     return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-// A save writes to the file a symbolic link leads to, even where that file is yet to be created.
-Result<std::string> FollowLinks(std::string path)
-{
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat info = {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return path;
-        std::array<char, PATH_MAX> link;
-        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
-        if (length < 0)
-            return LastError();
-        if (static_cast<std::size_t>(length) == link.size())
-            return Failure::System(ENAMETOOLONG);
-        std::string target(link.data(), static_cast<std::size_t>(length));
-        const std::string folder = FolderPart(path);
-        path = target.starts_with('/') || folder.empty() ? target : folder + '/' + target;
-    }
-    return Failure::System(ELOOP);
 }
 
 Result<std::string> FullFolderOf(const std::string& path)
@@ -273,7 +251,7 @@ Result<WriteAccess> ForMissingFile(const std::string& folder, WriteAccess access
 
 Result<WriteAccess> WriteAccessTo(const std::string& path)
 {
-    Result<std::string> target = FollowLinks(CodePage1250::ToUtf8(path));
+    Result<std::string> target = PosixIo::FollowLinks(CodePage1250::ToUtf8(path));
     if (!target)
         return target.error();
     Result<std::string> folder = FullFolderOf(*target);

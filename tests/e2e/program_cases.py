@@ -307,6 +307,7 @@ class ProgramCases:
         write_files(self.folder, stored)
         self.target.make_read_only(self.folder / "DB.ini")
         session = self.start(self.restart_command())
+        self.answer(session, ERROR_TITLE)  # told at start: the file may not be changed
         session.window(FORM_TITLE)
         session.fill("new-host")
         session.key("Return")

@@ -294,6 +294,26 @@ class DbsetupTest(unittest.TestCase):
                 self.assertEqual(session.wait_for_exit(), 0)
                 self.assertEqual(read_files(self.folder)["DB.ini"], database)
 
+    def test_an_ordinary_user_learns_at_start_who_may_change_the_files(self):
+        """The files and their folder are root's: before the dialog opens, a box tells the user
+        that nothing can be saved (and who may change the files, which the window tests read);
+        nothing is written."""
+        if os.geteuid() != 0:
+            self.skipTest("the files are set up as root and read as another user")
+        stored = {"dbsetup.ini": ini("[Ini]", "Bin=0"),
+                  "DB.ini": ini("[Databáze]", "Host=old-host", "Database=old")}
+        write_files(self.folder, stored)
+        os.chmod(self.folder / "DB.ini", 0o664)
+        for folder in (self.root, self.folder):
+            os.chmod(folder, 0o755)
+        session = self.start(preexec_fn=as_nobody)
+        session.window(ERROR_TITLE)
+        session.key("Return")
+        session.window(FORM_TITLE)
+        session.key("Escape")
+        self.assertEqual(session.wait_for_exit(), 0)
+        self.assert_files(stored)
+
     def test_an_ordinary_user_saves_what_only_the_files_let_them_change(self):
         """The user may change the files (one of them with a second name) but create nothing in
         the program's folder, and the files stay root's."""
@@ -354,6 +374,9 @@ class ScarceResourcesTest(unittest.TestCase):
         os.chmod(self.folder, 0o755)
         shutil.copy2(DBSETUP, self.folder / "dbsetup")
         write_files(self.folder, self.STORED)
+        # An ordinary user may change the files (not create others): nothing to tell at start.
+        for name in self.STORED:
+            os.chmod(self.folder / name, 0o666)
         self.display = self.enterContext(VirtualDisplay())
 
     def limit_address_space(self):
@@ -425,6 +448,7 @@ class ScarceResourcesTest(unittest.TestCase):
                 self.assertEqual(session.wait_for_exit(), 0)
 
                 write_files(self.folder, {"DB.ini": big})
+                os.chmod(self.folder / "DB.ini", 0o666)
                 before = read_files(self.folder)
                 session = Dbsetup(display, self.folder / "dbsetup", cwd=self.folder,
                                   preexec_fn=limited(user, AS=dialog + len(big) // 2))

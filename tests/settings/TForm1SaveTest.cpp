@@ -519,12 +519,11 @@ private slots:
         QTest::addColumn<int>("toldAtStart");
         QTest::addColumn<QString>("reason"); // <DB.ini>, <DB.dat>, <program INI> stand in
         QTest::newRow("read-only program INI file")
-            << "read-only dbsetup.ini" << 0
-            << "Do souboru \"<program INI>\" nelze zapisovat (chyba 13).";
+            << "read-only dbsetup.ini" << 1 << "Soubor \"<program INI>\" je určen jen pro čtení.";
         QTest::newRow("read-only database INI file")
-            << "read-only DB.ini" << 0 << "Do souboru \"<DB.ini>\" nelze zapisovat (chyba 13).";
+            << "read-only DB.ini" << 1 << "Soubor \"<DB.ini>\" je určen jen pro čtení.";
         QTest::newRow("read-only password file")
-            << "read-only DB.dat" << 0 << "Do souboru \"<DB.dat>\" nelze zapisovat (chyba 13).";
+            << "read-only DB.dat" << 1 << "Soubor \"<DB.dat>\" je určen jen pro čtení.";
         QTest::newRow("password file in a missing folder")
             << "Passw=missing/DB.dat" << 0 << "Složka pro soubor \"<DB.dat>\" neexistuje.";
         const QString refusedAtStart = "Soubor \"<DB.ini>\" se při spuštění programu nepodařilo "

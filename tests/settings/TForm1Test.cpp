@@ -388,6 +388,28 @@ private slots:
         SettingsForm::PasswordKey = 0;
     }
 
+    // A file the user may not change is told before the dialog opens, not after the user has typed
+    // everything: here a file nobody may write, which not even root may change. (Files of another
+    // user are told as that user sees them: the end-to-end tests run as an ordinary user.)
+    void filesTheUserMayNotChangeAreTold()
+    {
+        ProgramIniFixture files;
+        files.WriteProgramIni();
+        files.Folder().Write("DB.dat", PasswordFileFormat::Encode(5, "secret"));
+        files.Folder().MakeReadOnly("DB.dat");
+        ModalDriver driver;
+        driver.PressKey(Qt::Key_Return);
+        const auto form = CreateForm();
+        QCOMPARE(SaveMessages::SeenBoxes(driver),
+                 (SaveMessages::Seen{
+                     {"Chyba", "Tento uživatel nemůže změnit tyto soubory nastavení, a proto "
+                               "program změny neuloží:\r\r\"" +
+                                   QString::fromStdString(files.Folder().File("DB.dat")) +
+                                   "\" (jen pro čtení)"}}));
+        QVERIFY(!form->RestartedAsAdministrator());
+        SettingsForm::PasswordKey = 0;
+    }
+
     // A save that was killed while it wrote a file in place is undone at the next start, before
     // anything is read, and the user learns which file was put back.
     void aKilledSaveIsUndoneBeforeAnythingIsRead()

@@ -1,0 +1,50 @@
+#include "FormTexts.h"
+
+#include "Cp1250.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::WriteAccess;
+using platform::Writer;
+
+TSaveRefusal Unwritable(std::string path, WriteAccess access)
+{
+    return {TSaveRefusal::Reason::NotWritable, std::move(path), {}, std::nullopt, access};
+}
+
+// The start tells which files the user may not change, and whom to ask: the users and groups
+// the system names where it can (POSIX), else an administrator (Windows); each only once.
+TEST(FormTexts, FilesTheUserMayNotChangeNameWhoMay)
+{
+    const WriteAccess rootsFile{WriteAccess::Answer::Denied, true, "/opt/dbsetup",
+                                {{Writer::Kind::User, "root"}, {Writer::Kind::Group, "adm"}}};
+    const WriteAccess rootsFolder{WriteAccess::Answer::Denied, false, "/opt/dbsetup",
+                                  {{Writer::Kind::User, "root"}}};
+    const WriteAccess readOnly{WriteAccess::Answer::ReadOnly, true, "/opt/dbsetup", {}};
+    EXPECT_EQ(SettingsForm::FormTexts::UnwritableFiles(
+                  {Unwritable("/opt/dbsetup/DB.ini", rootsFile),
+                   Unwritable("/opt/dbsetup/DB.dat", rootsFolder),
+                   Unwritable("/opt/dbsetup/dbsetup.ini", readOnly)},
+                  false),
+              "Tento uživatel nemůže změnit tyto soubory nastavení, a proto program změny "
+              "neuloží:\r\r\"/opt/dbsetup/DB.ini\"\r\"/opt/dbsetup/DB.dat\"\r"
+              "\"/opt/dbsetup/dbsetup.ini\" (jen pro čtení)\r\r"
+              "Soubor \"/opt/dbsetup/DB.ini\" smí měnit: uživatel root, skupina adm.\r\r"
+              "Soubory ve složce \"/opt/dbsetup\" smí vytvářet: uživatel root."_cp1250);
+
+    const WriteAccess programFiles{WriteAccess::Answer::Denied, true,
+                                   "C:\\Program Files\\Firma", {}};
+    EXPECT_EQ(SettingsForm::FormTexts::UnwritableFiles(
+                  {Unwritable("C:\\Program Files\\Firma\\DB.ini", programFiles),
+                   Unwritable("C:\\Program Files\\Firma\\DB.dat", programFiles)},
+                  true),
+              "Tento uživatel nemůže změnit tyto soubory nastavení, a proto program změny "
+              "neuloží:\r\r\"C:\\Program Files\\Firma\\DB.ini\"\r"
+              "\"C:\\Program Files\\Firma\\DB.dat\"\r\r"
+              "Ke změně souborů ve složce \"C:\\Program Files\\Firma\" jsou potřeba práva "
+              "správce.\r\rSpustit program znovu s právy správce?"_cp1250);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
-"""The end-to-end cases every build of dbsetup passes, written once against a target: the Linux
-program on a virtual X display (LinuxTarget here), or dbsetup.exe under Wine (wine_support.py).
+"""The one fixture of the end-to-end tests, and the cases every build of dbsetup passes, written
+once against a target: the Linux program on a virtual X display (LinuxTarget here), or
+dbsetup.exe under Wine (wine_support.py). test_dbsetup.py adds the cases only Linux has.
 
 A target says how a program folder is made, how the program is started and how paths look to it;
 the cases only say what a user does and what must come of it."""
@@ -32,6 +33,8 @@ class LinuxTarget:
 
     program = "dbsetup"
     companion_name = "dbsetup_recording_companion"
+    # What the companion's record is written in: its arguments as the system passed them.
+    record_encoding = "utf-8"
 
     def __init__(self):
         self.display = VirtualDisplay()
@@ -49,8 +52,8 @@ class LinuxTarget:
     def native_path(self, path):
         return str(path)
 
-    def start(self, program, arguments, cwd):
-        return Dbsetup(self.display, program, arguments, cwd=cwd)
+    def start(self, program, arguments, cwd, preexec_fn=None):
+        return Dbsetup(self.display, program, arguments, cwd=cwd, preexec_fn=preexec_fn)
 
     def computer(self):
         return computer_name(socket.gethostname())
@@ -64,8 +67,10 @@ class LinuxTarget:
         return ini(*lines)
 
 
-class ProgramCases:
-    """The cases; a subclass names the target in `make_target`."""
+class ProgramFixture:
+    """Each test: a program folder holding a copy of the program and nothing else, a companion in
+    a folder of its own, and the target's display for the whole class. A subclass names the
+    target in `make_target`."""
 
     maxDiff = None
 
@@ -90,8 +95,8 @@ class ProgramCases:
 
     # --- helpers
 
-    def start(self, *arguments):
-        session = self.target.start(self.program, arguments, self.root)
+    def start(self, *arguments, **options):
+        session = self.target.start(self.program, arguments, self.root, **options)
         self.addCleanup(session.close)
         return session
 
@@ -119,10 +124,21 @@ class ProgramCases:
         session.key("Return")
         self.answer(session, CONFIRMATION_TITLE)  # the focus is on "Ano"
 
-    def assert_companion_started(self, *arguments):
+    def save(self, session, *fields):
+        """Types into the form, confirms the save and acknowledges the report of success."""
+        self.confirm_save(session, *fields)
+        self.answer(session, INFORMATION_TITLE)
+        self.assertEqual(session.wait_for_exit(), 0)
+
+    def companion_record(self):
+        """What the companion wrote of how it was started: its working directory, its process,
+        its parent process, its session's leader and its arguments."""
         record = wait_until(lambda: self.record.exists() and self.record.read_bytes(),
                             "record of the companion")
-        directory, _pid, _parent, _leader, *received = record.decode("cp1250").split("\n")[:-1]
+        return record.decode(self.target.record_encoding).split("\n")[:-1]
+
+    def assert_companion_started(self, *arguments):
+        directory, _pid, _parent, _leader, *received = self.companion_record()
         self.assertEqual(directory, self.target.native_path(self.companion.parent))
         self.assertEqual(received, list(arguments))
 
@@ -200,6 +216,11 @@ class ProgramCases:
         result = subprocess.run(["compare", "-metric", "AE", str(first), str(second), "null:"],
                                 capture_output=True, text=True, timeout=60)
         return int(float(result.stderr.split()[0]))
+
+
+
+class ProgramCases(ProgramFixture):
+    """The cases every build passes."""
 
     # --- the cases
 

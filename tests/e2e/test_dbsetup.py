@@ -22,19 +22,12 @@ from pathlib import Path
 # The modules beside this script are imported from the source tree: no __pycache__ there.
 sys.dont_write_bytecode = True
 
-from e2e_support import (CONFIRMATION_TITLE, FORM_TITLE, INFORMATION_TITLE, STORNO_CENTRE,
-                         TIMEOUT, Dbsetup, VirtualDisplay, computer_name, cp1250,
-                         encode_password, ini, missing_tools, read_files, wait_until,
-                         write_files)
+from e2e_support import (FORM_TITLE, INFORMATION_TITLE, TIMEOUT, Dbsetup, computer_name,
+                         cp1250, encode_password, ini, missing_tools, read_files, write_files)
+from program_cases import (COMPUTER_KEY, ERROR_TITLE, STORED_KEY, LinuxTarget, ProgramFixture)
 
-ERROR_TITLE = "Chyba"
 NOBODY = 65534
-
 DBSETUP = Path(os.environ.get("DBSETUP", "dbsetup"))
-COMPANION = Path(os.environ.get("DBSETUP_COMPANION", "dbsetup_recording_companion"))
-
-COMPUTER_KEY = "Jméno počítače v hlavičce"
-STORED_KEY = -7777
 
 # A host name that exercises every rule of the computer name: the domain goes, the name is cut to
 # 15 characters and upper-cased, and '+' becomes '_'.
@@ -92,45 +85,16 @@ class LocaleDisplay(EnvironmentDisplay):
         return environment
 
 
-class DbsetupTest(unittest.TestCase):
-    """Each test: a program folder holding a copy of dbsetup, a display, and a companion."""
+class DbsetupTest(ProgramFixture, unittest.TestCase):
+    """The cases only the Linux program has: what a Linux system does to it."""
 
-    def setUp(self):
-        self.root = Path(tempfile.mkdtemp(prefix="dbsetup-e2e-")).resolve()
-        self.addCleanup(shutil.rmtree, self.root)
-        self.folder = self.root / "program"
-        self.folder.mkdir()
-        shutil.copy2(DBSETUP, self.folder / "dbsetup")
-        # The companion lies apart, so its working directory tells where it was started.
-        (self.root / "companion").mkdir()
-        self.companion = self.root / "companion" / "dbsetup_recording_companion"
-        shutil.copy2(COMPANION, self.companion)
-        self.record = self.root / "record.txt"
-        self.display = self.enterContext(VirtualDisplay())
+    @staticmethod
+    def make_target():
+        return LinuxTarget()
 
-    def restart_command(self, *arguments):
-        return " ".join([str(self.companion), str(self.record), *arguments])
-
-    def start(self, *arguments, preexec_fn=None):
-        session = Dbsetup(self.display, self.folder / "dbsetup", arguments, cwd=self.root,
-                          preexec_fn=preexec_fn)
-        self.addCleanup(session.close)
-        return session
-
-    def save(self, session, *fields):
-        """Types into the form, confirms the save and acknowledges the report of success."""
-        session.window(FORM_TITLE)
-        session.fill(*fields)
-        session.key("Return")
-        session.window(CONFIRMATION_TITLE)
-        session.key("Return")  # the focus is on "Ano"
-        session.window(INFORMATION_TITLE)
-        session.key("Return")
-        self.assertEqual(session.wait_for_exit(), 0)
-
-    def assert_files(self, expected):
-        # No other file either: nothing left behind by writing through temporary files.
-        self.assertEqual(read_files(self.folder), expected)
+    @property
+    def display(self):
+        return self.target.display
 
     def new_password_key(self):
         """The key of a password file written without one read before: any positive number."""
@@ -138,15 +102,13 @@ class DbsetupTest(unittest.TestCase):
         self.assertGreater(key, 0)
         return key
 
-    def assert_companion_started(self, session, *arguments):
-        record = wait_until(lambda: self.record.exists() and self.record.read_text("utf-8"),
-                            "record of the companion").split("\n")
-        directory, pid, parent, session_leader, *received = record[:-1]
-        self.assertEqual(directory, str(self.companion.parent))
+    def assert_companion_detached(self, session, *arguments):
+        """Started with the arguments, and no child of dbsetup's: a session of its own."""
+        self.assert_companion_started(*arguments)
+        _directory, pid, parent, session_leader, *_received = self.companion_record()
         self.assertNotEqual(int(pid), session.process.pid)
         self.assertNotEqual(int(parent), session.process.pid)
         self.assertEqual(session_leader, "1")
-        self.assertEqual(received, list(arguments))
 
     def test_full_save_writes_every_key_and_starts_the_companion(self):
         stored = {
@@ -170,7 +132,7 @@ class DbsetupTest(unittest.TestCase):
                                "Passw=DB.dat", "Sekce=Účetnictví", "Bin=1",
                                f"{COMPUTER_KEY}=0"),
         })
-        self.assert_companion_started(session, "--reload", "dvě slova")
+        self.assert_companion_detached(session, "--reload", "dvě slova")
 
     def test_section_named_after_the_computer(self):
         if can_rename_host():
@@ -196,7 +158,7 @@ class DbsetupTest(unittest.TestCase):
             "dbsetup.ini": ini("[Ini]", f"{COMPUTER_KEY}=1", "Adresa=", "Passw=",
                                "Sekce=Databáze", "Bin=0"),
         })
-        self.assert_companion_started(session)
+        self.assert_companion_detached(session)
 
     def test_first_run_without_files_or_argument_creates_the_files(self):
         session = self.start()
@@ -357,7 +319,7 @@ def limited(user, **limits):
     return prepare
 
 
-class ScarceResourcesTest(unittest.TestCase):
+class ScarceResourcesTest(ProgramFixture, unittest.TestCase):
     """Each limit once left dbsetup waiting forever or aborted it; now it ends with exit code 1,
     a box or one line on stderr, and nothing written. Where root is exempt from a limit, or the
     program sees other files as an ordinary user, the cases run as both."""
@@ -368,16 +330,19 @@ class ScarceResourcesTest(unittest.TestCase):
         "DB.dat": encode_password(STORED_KEY, b"secret"),
     }
 
+    @staticmethod
+    def make_target():
+        return LinuxTarget()
+
     def setUp(self):
-        self.folder = Path(tempfile.mkdtemp(prefix="dbsetup-e2e-")).resolve()
-        self.addCleanup(shutil.rmtree, self.folder)
-        os.chmod(self.folder, 0o755)
-        shutil.copy2(DBSETUP, self.folder / "dbsetup")
+        super().setUp()
+        for folder in (self.root, self.folder):
+            os.chmod(folder, 0o755)
         write_files(self.folder, self.STORED)
         # An ordinary user may change the files (not create others): nothing to tell at start.
         for name in self.STORED:
             os.chmod(self.folder / name, 0o666)
-        self.display = self.enterContext(VirtualDisplay())
+        self.display = self.target.display
 
     def limit_address_space(self):
         """AddressSanitizer reserves terabytes of address space for its shadow memory at start:

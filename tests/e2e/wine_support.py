@@ -56,6 +56,8 @@ class WineTarget:
 
     program = "dbsetup.exe"
     companion_name = "dbsetup_recording_companion.exe"
+    # The Windows companion records its arguments in the ANSI code page, 1250 here.
+    record_encoding = "cp1250"
 
     def __enter__(self):
         self._display = VirtualDisplay().__enter__()
@@ -94,9 +96,10 @@ class WineTarget:
     def native_path(self, path):
         return "C:\\" + "\\".join(Path(path).relative_to(self.drive_c).parts)
 
-    def start(self, program, arguments, cwd):
+    def start(self, program, arguments, cwd, preexec_fn=None):
         # Started by its Windows path, so that it finds its INI file as C:\...\dbsetup.ini.
-        return Dbsetup(self.display, "wine", [self.native_path(program), *arguments], cwd=cwd)
+        return Dbsetup(self.display, "wine", [self.native_path(program), *arguments], cwd=cwd,
+                       preexec_fn=preexec_fn)
 
     def computer(self):
         # Wine derives the computer name from the host name by the same rule as Linux dbsetup.

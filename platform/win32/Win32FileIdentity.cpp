@@ -1,5 +1,6 @@
 #include "FileIdentity.h"
 #include "JournalStore.h"
+#include "win32/Win32Wide.h"
 
 #include <windows.h>
 
@@ -12,21 +13,11 @@ std::string::size_type NameStart(const std::string& path)
     return delimiter == std::string::npos ? 0 : delimiter + 1;
 }
 
-std::wstring Wide(const std::string& text)
-{
-    const int length =
-        ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                          length);
-    return wide;
-}
-
 // Names as the file system compares them: regardless of letter case.
 bool SameName(const std::string& first, const std::string& second)
 {
-    const std::wstring one = Wide(first);
-    const std::wstring other = Wide(second);
+    const std::wstring one = Widened(first);
+    const std::wstring other = Widened(second);
     return ::CompareStringOrdinal(one.data(), static_cast<int>(one.size()), other.data(),
                                   static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
 }

@@ -36,7 +36,7 @@ public:
     {
         if (::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)))
             return {};
-        return LastError();
+        return LastWin32Error();
     }
 
 private:
@@ -52,10 +52,10 @@ Result<> WriteInPlaceSafely(const std::string& path, std::string_view content)
     const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareReadWrite,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return LastError();
+        return LastWin32Error();
     const auto close = [handle](Result<> result) {
         if (!::CloseHandle(handle) && result)
-            return Result<>(LastError());
+            return Result<>(LastWin32Error());
         return result;
     };
     const Result<std::string> old = ReadAll(handle, kMaxSettingsFileSize);
@@ -128,9 +128,9 @@ public:
     {
         Result<> committed;
         if (!::FlushFileBuffers(handle_))
-            committed = LastError();
+            committed = LastWin32Error();
         if (!::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) && committed)
-            committed = LastError();
+            committed = LastWin32Error();
         if (committed)
             committed = Replace();
         Discard();
@@ -160,7 +160,7 @@ private:
         if (::MoveFileExA(temporary_.c_str(), target_.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return {};
-        return LastError();
+        return LastWin32Error();
     }
 
     void Discard()
@@ -308,7 +308,7 @@ public:
             if (::GetLastError() == ERROR_ACCESS_DENIED && Probe(path) == PathKind::Directory)
                 return Failure::WithSystemNumber(Failure::Reason::NotARegularFile,
                                                  ERROR_ACCESS_DENIED);
-            return LastError();
+            return LastWin32Error();
         }
         auto input = std::make_unique<Win32InputFile>(handle);
         // A pipe or a device (CON, NUL, COM1) can wait for input or give bytes without end.
@@ -316,7 +316,7 @@ public:
             return Failure::WithSystemNumber(Failure::Reason::NotARegularFile, ERROR_BAD_FILE_TYPE);
         LARGE_INTEGER size = {};
         if (!::GetFileSizeEx(handle, &size))
-            return LastError();
+            return LastWin32Error();
         if (static_cast<std::uint64_t>(size.QuadPart) > kMaxSettingsFileSize)
             return TooLarge();
         return std::unique_ptr<InputFile>(std::move(input));
@@ -336,7 +336,7 @@ public:
                 ::CreateFileA(path.c_str(), GENERIC_WRITE, kShareReadWrite, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
             if (existing == INVALID_HANDLE_VALUE)
-                return LastError();
+                return LastWin32Error();
             BY_HANDLE_FILE_INFORMATION information = {};
             const bool linked = ::GetFileInformationByHandle(existing, &information) &&
                                 information.nNumberOfLinks > 1;

@@ -17,7 +17,7 @@ DWORD Piece(std::size_t size)
 Result<> Rewind(HANDLE handle)
 {
     if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN))
-        return LastError();
+        return LastWin32Error();
     return {};
 }
 
@@ -28,7 +28,7 @@ Result<> WriteAll(HANDLE handle, std::span<const std::byte> data)
     while (!data.empty()) {
         DWORD count = 0;
         if (!::WriteFile(handle, data.data(), Piece(data.size()), &count, nullptr))
-            return LastError();
+            return LastWin32Error();
         if (count == 0)
             return Failure::ShortWrite();
         data = data.subspan(count);
@@ -50,7 +50,7 @@ Result<std::string> ReadAll(HANDLE handle, std::uint64_t limit)
     for (;;) {
         DWORD count = 0;
         if (!::ReadFile(handle, chunk.data(), static_cast<DWORD>(chunk.size()), &count, nullptr))
-            return LastError();
+            return LastWin32Error();
         if (count == 0)
             return content;
         if (content.size() + count > limit)
@@ -65,9 +65,9 @@ Result<> Overwrite(HANDLE handle, std::string_view content)
     if (written)
         written = WriteAll(handle, std::as_bytes(std::span(content)));
     if (written && !::SetEndOfFile(handle))
-        written = LastError();
+        written = LastWin32Error();
     if (written && !::FlushFileBuffers(handle))
-        written = LastError();
+        written = LastWin32Error();
     return written;
 }
 
@@ -79,7 +79,7 @@ Result<> RoomFor(const std::string& path, std::uint64_t oldSize, std::uint64_t s
     std::string folder = delimiter == std::string::npos ? "." : path.substr(0, delimiter + 1);
     ULARGE_INTEGER free = {};
     if (!::GetDiskFreeSpaceExA(folder.c_str(), &free, nullptr, nullptr))
-        return LastError();
+        return LastWin32Error();
     // With a margin for the clusters the file system itself needs for the file.
     const std::uint64_t growth = size - oldSize;
     if (free.QuadPart < growth + growth / 64 + 65536)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "win32/Win32Wide.h"
 
 #include <cstdint>
 #include <span>
@@ -13,11 +14,6 @@ namespace platform::Win32Io {
 
 // Other programs, the companion among them, may read and write a file while we have it open.
 inline constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
-
-inline Failure LastError()
-{
-    return Failure::System(static_cast<int>(::GetLastError()));
-}
 
 // Writes all of data at the handle's position.
 Result<> WriteAll(HANDLE handle, std::span<const std::byte> data);

@@ -1,6 +1,7 @@
 #include "FileSystem.h"
 #include "JournalStore.h"
 #include "Win32Io.h"
+#include "win32/Win32Wide.h"
 
 #include <random>
 #include <shlobj.h>
@@ -19,26 +20,6 @@ constexpr std::wstring_view kSuffix = L".journal";
 constexpr std::wstring_view kUnfinished = L".unfinished";
 // A journal holds a settings file's old content and little else.
 constexpr std::uint64_t kMaxJournalSize = kMaxSettingsFileSize + 65536;
-
-std::wstring Wide(const std::string& utf8)
-{
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                          length);
-    return wide;
-}
-
-std::string Utf8(const std::wstring& wide)
-{
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                             nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                          length, nullptr, nullptr);
-    return utf8;
-}
 
 // This user's local application data folder, which roaming profiles leave on the machine, and
 // the user's temporary folder where there is none.
@@ -60,7 +41,7 @@ Result<> MakeFolder(const std::wstring& folder)
     for (std::size_t slash = folder.find(L'\\', 3);; slash = folder.find(L'\\', slash + 1)) {
         const std::wstring part = folder.substr(0, slash);
         if (!::CreateDirectoryW(part.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-            return LastError();
+            return LastWin32Error();
         if (slash == std::wstring::npos)
             return {};
     }
@@ -91,7 +72,7 @@ public:
         Result<> removed;
         if (!::SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition,
                                           sizeof disposition))
-            removed = LastError();
+            removed = LastWin32Error();
         ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
         return removed;
     }
@@ -111,7 +92,7 @@ Result<> Rename(HANDLE handle, const std::wstring& path)
     std::copy(path.begin(), path.end(), rename->FileName);
     if (!::SetFileInformationByHandle(handle, FileRenameInfo, rename,
                                       static_cast<DWORD>(buffer.size())))
-        return LastError();
+        return LastWin32Error();
     return {};
 }
 
@@ -122,7 +103,7 @@ Result<std::unique_ptr<HeldFile>> CreateIn(const std::wstring& folder, std::stri
     const HANDLE handle = ::CreateFileW(unfinished.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                         0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return LastError();
+        return LastWin32Error();
     auto file = std::make_unique<Win32HeldFile>(handle);
     Result<> done = Overwrite(handle, bytes);
     if (done)
@@ -175,8 +156,8 @@ std::vector<std::string> List()
 
 Result<Held> Hold(const std::string& path)
 {
-    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ | DELETE, 0, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(WidenedUtf8(path).c_str(), GENERIC_READ | DELETE, 0,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         return error == ERROR_SHARING_VIOLATION
@@ -196,10 +177,10 @@ Result<FileIdentity> Identify(const std::string& path)
         ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return LastError();
+        return LastWin32Error();
     BY_HANDLE_FILE_INFORMATION information = {};
     const bool known = ::GetFileInformationByHandle(handle, &information);
-    const Failure failure = LastError();
+    const Failure failure = LastWin32Error();
     ::CloseHandle(handle);
     if (!known)
         return failure;
@@ -212,11 +193,11 @@ Result<std::string> Absolute(const std::string& path)
 {
     const DWORD length = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
     if (length == 0)
-        return LastError();
+        return LastWin32Error();
     std::string absolute(length, '\0');
     const DWORD written = ::GetFullPathNameA(path.c_str(), length, absolute.data(), nullptr);
     if (written == 0 || written >= length)
-        return LastError();
+        return LastWin32Error();
     absolute.resize(written);
     return absolute;
 }
@@ -226,10 +207,10 @@ Result<> WriteInPlace(const std::string& target, std::string_view content)
     const HANDLE handle = ::CreateFileA(target.c_str(), GENERIC_WRITE, kShareReadWrite, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return LastError();
+        return LastWin32Error();
     Result<> written = Overwrite(handle, content);
     if (!::CloseHandle(handle) && written)
-        written = LastError();
+        written = LastWin32Error();
     return written;
 }
 

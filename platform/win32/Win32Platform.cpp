@@ -1,6 +1,7 @@
 #include "Elevation.h"
 #include "Platform.h"
 #include "win32/Win32DesktopShell.h"
+#include "win32/Win32Wide.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -24,57 +25,17 @@ char DirectorySeparator()
     return '\\';
 }
 
-namespace {
-
-// The path in the system's own UTF-16; empty when it cannot tell.
-std::wstring ExecutablePathWide()
-{
-    // A path that does not fit is cut short without a terminating zero; a larger buffer is
-    // tried then, as a cut path would name another file.
-    std::vector<wchar_t> buffer(MAX_PATH);
-    while (buffer.size() <= 32768) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0)
-            return {};
-        if (length < buffer.size())
-            return std::wstring(buffer.data(), length);
-        buffer.resize(buffer.size() * 2);
-    }
-    return {};
-}
-
-// text in the code page; nullopt when it cannot hold every character. No "best fit": an 'ł'
-// made 'l' would name another folder.
-std::optional<std::string> Narrow(const std::wstring& text, UINT codePage)
-{
-    if (text.empty())
-        return std::string();
-    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL defaultUsed = FALSE;
-    BOOL* const unmapped = codePage == CP_UTF8 ? nullptr : &defaultUsed;
-    const int length = WideCharToMultiByte(
-        codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, unmapped);
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    if (length == 0 ||
-        WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()),
-                            narrow.data(), length, nullptr, unmapped) != length ||
-        defaultUsed)
-        return std::nullopt;
-    return narrow;
-}
-
-} // namespace
-
 std::string ExecutablePath()
 {
     // The code page of the A functions, through which dbsetup opens every file.
-    return Narrow(ExecutablePathWide(), CP_ACP).value_or(std::string());
+    const Result<std::wstring> path = ModulePath();
+    return path ? Narrowed(*path).value_or(std::string()) : std::string();
 }
 
 std::string ExecutablePathAsSpelled()
 {
-    return Narrow(ExecutablePathWide(), CP_UTF8).value_or(std::string());
+    const Result<std::wstring> path = ModulePath();
+    return path ? Utf8(*path) : std::string();
 }
 
 std::optional<std::string> ComputerName()

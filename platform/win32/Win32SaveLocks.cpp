@@ -20,7 +20,7 @@ Result<std::wstring> MutexName(const std::string& path)
     const DWORD length = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
     std::string full(length, '\0');
     if (length == 0 || ::GetFullPathNameA(path.c_str(), length, full.data(), nullptr) == 0)
-        return Win32Io::LastError();
+        return LastWin32Error();
     full.resize(std::strlen(full.c_str()));
     const int wideLength =
         ::MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()), nullptr, 0);
@@ -64,7 +64,7 @@ public:
         SECURITY_ATTRIBUTES attributes{sizeof attributes, &security, FALSE};
         const HANDLE mutex = ::CreateMutexW(&attributes, FALSE, name.c_str());
         if (mutex == nullptr)
-            return Win32Io::LastError();
+            return LastWin32Error();
         mutexes_.emplace_back(name, mutex);
         const std::lock_guard guard(heldMutex);
         if (heldHere.contains(name))
@@ -74,7 +74,7 @@ public:
         if (waited == WAIT_TIMEOUT)
             return Busy();
         if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED)
-            return Win32Io::LastError();
+            return LastWin32Error();
         owned_.insert(name);
         heldHere.insert(name);
         return {};

@@ -41,16 +41,42 @@ Failure LastWin32Error()
     return Failure::System(static_cast<int>(::GetLastError()));
 }
 
-std::wstring Widened(std::string_view text)
+namespace {
+
+std::wstring WidenedFrom(UINT codePage, std::string_view text)
 {
     if (text.empty())
         return {};
     const int length =
-        ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+        ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+    ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                           length);
     return wide;
+}
+
+} // namespace
+
+std::wstring Widened(std::string_view text)
+{
+    return WidenedFrom(CP_ACP, text);
+}
+
+std::wstring WidenedUtf8(std::string_view utf8)
+{
+    return WidenedFrom(CP_UTF8, utf8);
+}
+
+std::string Utf8(std::wstring_view text)
+{
+    if (text.empty())
+        return {};
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                             nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
+                          length, nullptr, nullptr);
+    return utf8;
 }
 
 std::optional<std::string> Narrowed(std::wstring_view text)

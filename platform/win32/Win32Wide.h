@@ -20,6 +20,10 @@ std::wstring Widened(std::string_view text);
 // fit": an 'ł' made 'l' would name another file.
 std::optional<std::string> Narrowed(std::wstring_view text);
 
+// UTF-8, for texts the code page may not hold: the user's own folders, what is only shown.
+std::wstring WidenedUtf8(std::string_view utf8);
+std::string Utf8(std::wstring_view text);
+
 // path made full as the system makes it (GetFullPathNameW): from the current folder, or that of
 // its drive, with "." and ".." resolved.
 Result<std::wstring> FullPath(const std::wstring& path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormLayout.h"
+
 #include <QDialog>
 #include <optional>
 #include <string>
@@ -52,6 +54,10 @@ private:
     struct FieldTexts;
 
     void CreateControls();
+    // Gives the controls the font of the ratio and places them so that every label fits.
+    void LayOutControls(qreal devicePixelRatio);
+    // How wide the texts are in the controls' current font.
+    FormLayout::TextWidths MeasuredTexts() const;
     // The texts the save writes, in code page 1250; nullopt after telling the user which field
     // cannot be stored.
     std::optional<FieldTexts> CollectFieldTexts() const;

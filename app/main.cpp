@@ -23,6 +23,10 @@ void ReportMissingDisplay(QtMsgType type, const QMessageLogContext&, const QStri
 int main(int argc, char* argv[])
 {
     const QtMessageHandler previousHandler = qInstallMessageHandler(ReportMissingDisplay);
+    // Each screen's own scaling, 125 % and 175 % included, not rounded to a whole ratio: the
+    // windows are drawn for it, each text in the font of its ratio (FormFont).
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication application(argc, argv);
     qInstallMessageHandler(previousHandler);
 

@@ -24,7 +24,11 @@ QFont FormFont(qreal devicePixelRatio)
     QFont design = FontOfFamily(kFormFontFamily);
     if (qFuzzyCompare(devicePixelRatio, 1.0) && QFontInfo(design).pixelSize() == kFormFontPixelSize)
         return design;
-    return FontOfFamily(kScalableFormFontFamily);
+    QFont scalable = FontOfFamily(kScalableFormFontFamily);
+    // Smoothed, whatever the system's setting: without it the glyphs are drawn in plain pixels,
+    // and Wine then drops the thin stems of Tahoma's letters.
+    scalable.setStyleStrategy(QFont::PreferAntialias);
+    return scalable;
 }
 
 } // namespace MessagesCZ

@@ -18,7 +18,7 @@
 namespace FormLayout {
 
 inline constexpr QSize kDesignClientSize{327, 310};
-// The labels keep their places; only the controls beside them move.
+// Where the labels' texts start; they keep their places, only the controls beside them move.
 inline constexpr std::array<QPoint, 4> kFieldLabelPos = {
     {{12, 24}, {12, 48}, {12, 72}, {12, 96}}}; // Label1 to Label4, in the group box
 inline constexpr std::array<QPoint, 3> kLimitLabelPos = {

@@ -127,11 +127,17 @@ public:
 };
 
 // A label keeps its place; its width follows its text in the font of the ratio.
-QLabel* MakeLabel(QWidget* parent, const QString& caption, QPoint position,
+// A label's text starts where designed, one pixel inside the label: at a fractional ratio a
+// glyph may be drawn a device pixel left of its text's start, and the label would cut it off at
+// its own edge (the stem of the "M" of "Max.").
+constexpr int kLabelIndent = 1;
+
+QLabel* MakeLabel(QWidget* parent, const QString& caption, QPoint textPosition,
                   QWidget* focusControl = nullptr)
 {
     auto* label = new QLabel(caption, parent);
-    label->move(position);
+    label->setIndent(kLabelIndent);
+    label->move(textPosition - QPoint(kLabelIndent, 0));
     if (focusControl) {
         label->setBuddy(focusControl);
         // A screen reader names the control by its label, as the user knows it.
@@ -257,7 +263,7 @@ FormLayout::TextWidths TForm1::MeasuredTexts() const
     const auto widest = [](std::initializer_list<const QLabel*> labels) {
         int width = 0;
         for (const QLabel* label : labels)
-            width = std::max(width, label->sizeHint().width());
+            width = std::max(width, label->sizeHint().width() - label->indent());
         return width;
     };
     return {widest({Label1, Label2, Label3, Label4}), widest({Label5, Label6, Label7}),

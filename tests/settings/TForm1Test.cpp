@@ -113,7 +113,9 @@ private slots:
         };
         for (const auto& l : labels) {
             QCOMPARE(l.label->parentWidget(), l.parent);
-            QCOMPARE(l.label->pos(), l.position);
+            // The text starts there; the label begins a pixel earlier, so that no glyph that
+            // reaches left of it is cut.
+            QCOMPARE(l.label->pos() + QPoint(l.label->indent(), 0), l.position);
             QCOMPARE(l.label->text(), l.caption);
             QCOMPARE(l.label->buddy(), l.focusControl);
             QVERIFY(!l.label->font().bold());

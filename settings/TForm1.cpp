@@ -126,12 +126,12 @@ public:
     }
 };
 
-// A label keeps its place; its width follows its text in the font of the ratio.
 // A label's text starts where designed, one pixel inside the label: at a fractional ratio a
 // glyph may be drawn a device pixel left of its text's start, and the label would cut it off at
 // its own edge (the stem of the "M" of "Max.").
 constexpr int kLabelIndent = 1;
 
+// A label keeps its place; its width follows its text in the font of the ratio (LayOutControls).
 QLabel* MakeLabel(QWidget* parent, const QString& caption, QPoint textPosition,
                   QWidget* focusControl = nullptr)
 {

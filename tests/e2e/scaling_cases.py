@@ -56,7 +56,6 @@ class Picture:
     """A PNG file's pixels, read with ImageMagick."""
 
     def __init__(self, path):
-        self.path = path
         size = subprocess.run(["identify", "-format", "%w %h", str(path)], capture_output=True,
                               text=True, check=True, timeout=60).stdout.split()
         self.width, self.height = int(size[0]), int(size[1])
@@ -64,6 +63,7 @@ class Picture:
                                    capture_output=True, check=True, timeout=60).stdout
 
     def holds(self, colour):
+        """Whether some pixel is of the colour."""
         start = self.data.find(colour)
         while start != -1 and start % 3:
             start = self.data.find(colour, start + 1)
@@ -143,9 +143,9 @@ class ScalingCases:
             session.display.run("import", "-window", window, str(path))
             picture = Picture(path)
             top = {picture.pixel(x, 1) for x in range(picture.width)}
-            drawn = (len(top) == 1 and top != {BLACK} and not picture.holds(MAGENTA)
+            ready = (len(top) == 1 and top != {BLACK} and not picture.holds(MAGENTA)
                      and not picture.has_black_row())
-            return drawn and picture
+            return ready and picture
         picture = wait_until(drawn, f"{name} drawn")
         self.keep(path, name)
         return picture

@@ -34,5 +34,9 @@ int RunSettingsDialog(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    // Each screen's own scaling, 125 % and 175 % included, not rounded to a whole ratio: the
+    // windows are drawn for it, each text in the font of its ratio (FormFont).
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     return GuardedRun(argc, argv, [argc, argv] { return RunSettingsDialog(argc, argv); });
 }

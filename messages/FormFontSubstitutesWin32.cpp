@@ -2,7 +2,12 @@
 
 namespace MessagesCZ {
 
-// Windows has "MS Sans Serif" itself; nothing stands in for it there.
-void InstallFormFontSubstitutes() {}
+// Windows has "MS Sans Serif" and "Microsoft Sans Serif" itself. Where the scalable one is
+// missing, as under Wine, Tahoma stands in: the same design, a little wider, with the Czech
+// letters.
+void InstallFormFontSubstitutes()
+{
+    QFont::insertSubstitution(kScalableFormFontFamily, QStringLiteral("Tahoma"));
+}
 
 } // namespace MessagesCZ

@@ -3,6 +3,8 @@
 #include "FormFont.h"
 #include "MessageLayout.h"
 #include "Pictures.h"
+#include "ScaleWatcher.h"
+#include "SpokenText.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -77,6 +79,11 @@ QString MessageLabel::DisplayText() const
     return shown;
 }
 
+QString MessageLabel::SpokenText() const
+{
+    return SpokenText::WithoutMnemonics(DisplayText().trimmed());
+}
+
 QSize MessageLabel::Measure(int wrapWidth)
 {
     wrapWidth_ = wrapWidth;
@@ -103,7 +110,6 @@ TMessageForm::TMessageForm(QWidget* parent)
     // not end the program.
     setAttribute(Qt::WA_QuitOnClose, false);
     setBackgroundRole(QPalette::Button);
-    setFont(MessagesCZ::FormFont());
 
     BitBtn1 = MakeButton(this, 0);
     BitBtn2 = MakeButton(this, 1);
@@ -125,6 +131,8 @@ TMessageForm::TMessageForm(QWidget* parent)
     Label1 = new MessageLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setTextFormat(Qt::PlainText);
+
+    new ScaleWatcher(this, [this](qreal ratio) { ApplyRatio(ratio); });
 }
 
 std::array<QPushButton*, 9> TMessageForm::Buttons() const
@@ -134,11 +142,7 @@ std::array<QPushButton*, 9> TMessageForm::Buttons() const
 
 void TMessageForm::Prepare(const QString& text, MessageKind kind, MessageButtons buttons)
 {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     Label1->setText(text);
-    const QSize textSize = Label1->Measure(MessageLayout::TextWidthLimit(screen.width()));
-
-    const MessageLayout::Geometry geometry = MessageLayout::LayOut(textSize, buttons);
     QLabel* picture = nullptr;
     QString title;
     switch (kind) {
@@ -162,15 +166,19 @@ void TMessageForm::Prepare(const QString& text, MessageKind kind, MessageButtons
         break;
     }
     setWindowTitle(title);
+    // A screen reader names the box by its title and reads the message as its description and as
+    // the text of the label.
+    Label1->setAccessibleName(Label1->SpokenText());
+    setAccessibleDescription(Label1->SpokenText());
     for (QLabel* image : {Image1, Image2, Image3, Image4})
         image->setVisible(image == picture);
 
+    buttons_ = buttons;
     const auto all = Buttons();
     QPushButton* first = nullptr;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        all[i]->move(geometry.buttonPos[i]);
-        all[i]->setVisible(geometry.shown[i]);
-        if (geometry.shown[i] && !first)
+        all[i]->setVisible(Holds(buttons, MessageLayout::kButtonBits[i]));
+        if (all[i]->isVisibleTo(this) && !first)
             first = all[i];
     }
     // Esc presses Storno; without it Ne; and OK only when it is the one thing asked for (the bits
@@ -186,14 +194,37 @@ void TMessageForm::Prepare(const QString& text, MessageKind kind, MessageButtons
     if (first)
         first->setFocus();
 
-    Label1->setGeometry(geometry.textRect);
-    setFixedSize(geometry.clientSize);
+    prepared_ = true;
+    const QScreen& primary = *QGuiApplication::primaryScreen();
+    const QSize clientSize = LayOut(primary);
     // Some platforms know the frame of a window once it exists, others only once it is shown.
     create();
     const QMargins frame = windowHandle()->frameMargins();
     const QSize outer =
-        geometry.clientSize + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        clientSize + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect screen = primary.geometry();
     move(screen.topLeft() + MessageLayout::CentredPos(outer, screen.size()));
+}
+
+void TMessageForm::ApplyRatio(qreal devicePixelRatio)
+{
+    setFont(MessagesCZ::FormFont(devicePixelRatio));
+    if (prepared_)
+        LayOut(*screen());
+}
+
+QSize TMessageForm::LayOut(const QScreen& screen)
+{
+    // The text is measured in the label's own font, the one it is drawn in.
+    const QSize textSize =
+        Label1->Measure(MessageLayout::TextWidthLimit(screen.geometry().width()));
+    const MessageLayout::Geometry geometry = MessageLayout::LayOut(textSize, buttons_);
+    const auto all = Buttons();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i]->move(geometry.buttonPos[i]);
+    Label1->setGeometry(geometry.textRect);
+    setFixedSize(geometry.clientSize);
+    return geometry.clientSize;
 }
 
 void TMessageForm::BitBtn9Click()

@@ -7,6 +7,7 @@
 #include <array>
 
 class QPushButton;
+class QScreen;
 
 // Label1 of the message box. It draws its text exactly as it measures it: breaks between words
 // within the measuring width, expanded tabs, "&" as the accelerator prefix ("&&" for one
@@ -17,6 +18,8 @@ public:
     using QLabel::QLabel;
     // The size the text needs within wrapWidth; the width is kept for drawing.
     QSize Measure(int wrapWidth);
+    // The text as shown, for a screen reader: lines ended by LF, no access key marks.
+    QString SpokenText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,7 +36,8 @@ class TMessageForm : public QDialog
 public:
     explicit TMessageForm(QWidget* parent = nullptr);
 
-    // Sets the text, title, picture and buttons and lays the box out on the primary screen.
+    // Sets the text, title, picture and buttons and lays the box out, centred on the primary
+    // screen. On a screen of another scaling it is laid out again where it is.
     void Prepare(const QString& text, MessageKind kind, MessageButtons buttons);
 
     QPushButton* BitBtn1;
@@ -62,6 +66,13 @@ protected:
 private:
     std::array<QPushButton*, 9> Buttons() const;
     bool PressAccessKey(const QString& key);
+    // Takes the font of the ratio and, once there is a message, lays the box out in it.
+    void ApplyRatio(qreal devicePixelRatio);
+    // Sizes the box to its text in the current font, breaking lines within what the screen
+    // holds; returns the new client size.
+    QSize LayOut(const QScreen& screen);
 
+    MessageButtons buttons_ = MessageButtons::None;
+    bool prepared_ = false;
     QPushButton* cancelButton_ = nullptr;
 };

@@ -5,14 +5,17 @@
 #include "Elevation.h"
 #include "FileSystem.h"
 #include "FormFont.h"
+#include "FormLayout.h"
 #include "FormTexts.h"
 #include "IniFile.h"
 #include "MessagesCZ.h"
 #include "PasswordFile.h"
 #include "Pictures.h"
 #include "PrivateProfile.h"
+#include "ScaleWatcher.h"
 #include "SettingsLocation.h"
 #include "SettingsSave.h"
+#include "SpokenText.h"
 #include "TGroupBox.h"
 #include "TSpinEdit.h"
 #include "WriteJournal.h"
@@ -24,6 +27,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <algorithm>
+#include <array>
 
 using namespace SettingsForm;
 
@@ -75,41 +79,39 @@ public:
     }
 };
 
-QLabel* MakeLabel(QWidget* parent, const QString& caption, QPoint position,
+// A label's text starts where designed, one pixel inside the label: at a fractional ratio a
+// glyph may be drawn a device pixel left of its text's start, and the label would cut it off at
+// its own edge (the stem of the "M" of "Max.").
+constexpr int kLabelIndent = 1;
+
+// A label keeps its place; its width follows its text in the font of the ratio (LayOutControls).
+QLabel* MakeLabel(QWidget* parent, const QString& caption, QPoint textPosition,
                   QWidget* focusControl = nullptr)
 {
     auto* label = new QLabel(caption, parent);
-    label->setFont(MessagesCZ::FormFont());
-    label->move(position);
-    label->adjustSize();
-    if (focusControl)
+    label->setIndent(kLabelIndent);
+    label->move(textPosition - QPoint(kLabelIndent, 0));
+    if (focusControl) {
         label->setBuddy(focusControl);
+        // A screen reader names the control by its label, as the user knows it.
+        focusControl->setAccessibleName(SpokenText::Caption(caption));
+    }
     return label;
 }
 
-QLineEdit* MakeEdit(QWidget* parent, QRect geometry)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setFont(MessagesCZ::FormFont());
-    edit->setGeometry(geometry);
-    return edit;
-}
-
-TSpinEdit* MakeSpinEdit(QWidget* parent, QRect geometry)
+TSpinEdit* MakeSpinEdit(QWidget* parent)
 {
     auto* spin = new TSpinEdit(parent);
-    spin->setGeometry(geometry);
     spin->setRange(kLimitMinimum, kLimitMaximum);
     spin->setSingleStep(1);
     spin->setValue(kLimitMinimum);
     return spin;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& caption, Picture glyph, QRect geometry)
+QPushButton* MakeButton(QWidget* parent, const QString& caption, Picture glyph)
 {
     auto* button = new QPushButton(Pictures::PictureIcon(glyph), caption, parent);
     button->setIconSize(QSize(18, 18));
-    button->setGeometry(geometry);
     return button;
 }
 
@@ -136,47 +138,85 @@ void TForm1::CreateControls()
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowIcon(Pictures::PictureIcon(Picture::WarningIcon));
-    setFont(MessagesCZ::FormFont());
-    setFixedSize(327, 310);
 
     // Created in tab order, so the focus runs Edit1 ... SpinEdit2, OK, Storno.
-    GroupBox1 = new TGroupBox(QStringLiteral(" Databáze: "), this);
-    GroupBox1->setFont(MessagesCZ::FormFont(true));
-    GroupBox1->setGeometry(15, 16, 297, 129);
-    Edit1 = MakeEdit(GroupBox1, {85, 20, 200, 21});
-    Edit2 = MakeEdit(GroupBox1, {85, 44, 200, 21});
-    Edit3 = MakeEdit(GroupBox1, {85, 68, 200, 21});
+    const QString groupCaption = QStringLiteral(" Databáze: ");
+    GroupBox1 = new TGroupBox(groupCaption, this);
+    GroupBox1->setAccessibleName(SpokenText::Caption(groupCaption));
+    Edit1 = new QLineEdit(GroupBox1);
+    Edit2 = new QLineEdit(GroupBox1);
+    Edit3 = new QLineEdit(GroupBox1);
     Edit3->setEchoMode(QLineEdit::Password);
     auto* passwordStyle = new StarPasswordStyle;
     passwordStyle->setParent(Edit3);
     Edit3->setStyle(passwordStyle);
-    Edit4 = MakeEdit(GroupBox1, {85, 92, 200, 21});
-    Label1 = MakeLabel(GroupBox1, QStringLiteral("&Host:"), {12, 24}, Edit1);
-    Label2 = MakeLabel(GroupBox1, QStringLiteral("&User:"), {12, 48}, Edit2);
-    Label3 = MakeLabel(GroupBox1, QStringLiteral("&Password:"), {12, 72}, Edit3);
-    Label4 = MakeLabel(GroupBox1, QStringLiteral("&Name:"), {12, 96}, Edit4);
+    Edit4 = new QLineEdit(GroupBox1);
+    const auto& fieldLabelPos = FormLayout::kFieldLabelPos;
+    Label1 = MakeLabel(GroupBox1, QStringLiteral("&Host:"), fieldLabelPos[0], Edit1);
+    Label2 = MakeLabel(GroupBox1, QStringLiteral("&User:"), fieldLabelPos[1], Edit2);
+    Label3 = MakeLabel(GroupBox1, QStringLiteral("&Password:"), fieldLabelPos[2], Edit3);
+    Label4 = MakeLabel(GroupBox1, QStringLiteral("&Name:"), fieldLabelPos[3], Edit4);
 
-    // The labels go first so that, in a font wider than the designed one, the spin edits are
-    // drawn over their ends and the values stay readable.
-    Label5 = MakeLabel(this, QStringLiteral("M&ax. velikost segmentu souboru (B):"), {15, 184});
-    Label6 = MakeLabel(this, QStringLiteral("(před uu-kódováním)"), {15, 200});
-    Label7 = MakeLabel(this, QStringLiteral("Min. &velikost souboru pro zipování (B):"), {15, 224});
-    SpinEdit1 = MakeSpinEdit(this, {202, 180, 110, 22});
-    SpinEdit2 = MakeSpinEdit(this, {202, 220, 110, 22});
-    Label5->setBuddy(SpinEdit1);
-    Label7->setBuddy(SpinEdit2);
+    const auto& limitLabelPos = FormLayout::kLimitLabelPos;
+    SpinEdit1 = MakeSpinEdit(this);
+    SpinEdit2 = MakeSpinEdit(this);
+    Label5 = MakeLabel(this, QStringLiteral("M&ax. velikost segmentu souboru (B):"),
+                       limitLabelPos[0], SpinEdit1);
+    Label6 = MakeLabel(this, QStringLiteral("(před uu-kódováním)"), limitLabelPos[1]);
+    Label7 = MakeLabel(this, QStringLiteral("Min. &velikost souboru pro zipování (B):"),
+                       limitLabelPos[2], SpinEdit2);
+    // The line under the first limit's label tells what the limit counts.
+    SpinEdit1->setAccessibleDescription(Label6->text());
 
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setGeometry(0, 269, 327, 41);
-    BitBtn1 = MakeButton(Panel1, QStringLiteral("&OK"), Picture::OkGlyph, {74, 8, 75, 25});
+    BitBtn1 = MakeButton(Panel1, QStringLiteral("&OK"), Picture::OkGlyph);
     BitBtn1->setDefault(true);
-    BitBtn2 = MakeButton(Panel1, QStringLiteral("&Storno"), Picture::CancelGlyph, {178, 8, 75, 25});
+    BitBtn2 = MakeButton(Panel1, QStringLiteral("&Storno"), Picture::CancelGlyph);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
     // Esc and the close box reject the dialog, which closes it as Storno does.
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    new ScaleWatcher(this, [this](qreal ratio) { LayOutControls(ratio); });
     Edit1->setFocus();
+}
+
+void TForm1::LayOutControls(qreal devicePixelRatio)
+{
+    // The group box's caption is bold; the controls in it keep the form's regular font.
+    const QFont regular = MessagesCZ::FormFont(devicePixelRatio);
+    QFont bold = regular;
+    bold.setBold(true);
+    setFont(regular);
+    GroupBox1->setFont(bold);
+    for (QWidget* inGroup : GroupBox1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        inGroup->setFont(regular);
+
+    const FormLayout::Geometry g = FormLayout::LayOut(MeasuredTexts());
+    for (QLabel* label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7})
+        label->adjustSize();
+    GroupBox1->setGeometry(g.groupBox);
+    const std::array<QLineEdit*, 4> edits = {Edit1, Edit2, Edit3, Edit4};
+    for (std::size_t i = 0; i < edits.size(); ++i)
+        edits[i]->setGeometry(g.edits[i]);
+    SpinEdit1->setGeometry(g.spinEdits[0]);
+    SpinEdit2->setGeometry(g.spinEdits[1]);
+    Panel1->setGeometry(g.panel);
+    BitBtn1->setGeometry(g.buttons[0]);
+    BitBtn2->setGeometry(g.buttons[1]);
+    setFixedSize(g.clientSize);
+}
+
+FormLayout::TextWidths TForm1::MeasuredTexts() const
+{
+    const auto widest = [](std::initializer_list<const QLabel*> labels) {
+        int width = 0;
+        for (const QLabel* label : labels)
+            width = std::max(width, label->sizeHint().width() - label->indent());
+        return width;
+    };
+    return {widest({Label1, Label2, Label3, Label4}), widest({Label5, Label6, Label7}),
+            SpinEdit1->sizeHint().width()};
 }
 
 void TForm1::FormCreate(const std::vector<std::string>& arguments)

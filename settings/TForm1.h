@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormLayout.h"
 #include "SettingsSave.h"
 
 #include <QDialog>
@@ -62,6 +63,10 @@ private:
     void SaveAndRestart();
 
     void CreateControls();
+    // Gives the controls the font of the ratio and places them so that every label fits.
+    void LayOutControls(qreal devicePixelRatio);
+    // How wide the texts are in the controls' current font.
+    FormLayout::TextWidths MeasuredTexts() const;
     void TellProblemsWithTheFiles();
     void OfferAdministratorRights(const std::vector<TSaveRefusal>& unwritable);
     std::string ReadPassword() const;

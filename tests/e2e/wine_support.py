@@ -1,7 +1,13 @@
-"""dbsetup.exe under Wine, for the cases of test_program.py: a private Wine prefix on a virtual X
-display, a Czech Windows (ANSI code page 1250), and each test's program folder on its C: drive.
+"""dbsetup.exe under Wine, for the cases of test_program.py and test_scaling.py: a private Wine
+prefix on a virtual X display, a Czech Windows (ANSI code page 1250), and each test's program
+folder on its C: drive.
 
-Where Wine behaves unlike Windows and a case notices, the target says so here."""
+Where Wine behaves unlike Windows and a case notices, the target says so here.
+
+Wine also draws text scaled by a world transform unlike Windows, and the scaling cases see what it
+draws: Qt draws a window at 125 % and more with such a transform. In plain pixels, as Wine draws
+text when no smoothing is asked for, it drops the thin stems of Tahoma's letters, and a bold face
+comes out regular. dbsetup asks for smoothing."""
 
 import os
 import shutil
@@ -10,9 +16,9 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from e2e_support import (FORM_TITLE, TIMEOUT, Dbsetup, VirtualDisplay, computer_name, ini,
-                         write_files)
+from e2e_support import TIMEOUT, Dbsetup, VirtualDisplay, computer_name, ini
 from program_cases import ProgramCases
+from scaling_cases import ScalingCases
 
 WINE_TOOLS = ("wine", "wineserver", "wineboot")
 WINE_FONTS = Path("/usr/share/wine/fonts")
@@ -54,6 +60,7 @@ class WineDisplay:
 class WineTarget:
     """dbsetup.exe, copied into a program folder on the prefix's C: drive."""
 
+    name = "wine"
     program = "dbsetup.exe"
     companion_name = "dbsetup_recording_companion.exe"
     # The Windows companion records its arguments in the ANSI code page, 1250 here.
@@ -64,18 +71,40 @@ class WineTarget:
         self.prefix = Path(tempfile.mkdtemp(prefix="dbsetup-wine-")).resolve()
         self.display = WineDisplay(self._display, self.prefix)
         try:
-            # The server and Wine's own services stay up for the whole run. Their output goes
-            # nowhere: they outlive the command that starts them and would hold a pipe open.
-            for command in (["wineserver", "-p"], ["wineboot", "-i"]):
-                subprocess.run(command, env=self.display.environment(), check=True,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, timeout=PREFIX_TIMEOUT)
+            self._start_wine("-i")
         except BaseException:
             self.__exit__()
             raise
         self.drive_c = self.prefix / "drive_c"
         self._install_fonts()
         return self
+
+    def _start_wine(self, *boot_options):
+        # The server and Wine's own services stay up until the next restart. Their output goes to
+        # a file, not a pipe: they outlive the command that starts them and would hold it open.
+        with tempfile.TemporaryFile() as output:
+            for command in (["wineserver", "-p"], ["wineboot", *boot_options]):
+                result = subprocess.run(command, env=self.display.environment(),
+                                        stdin=subprocess.DEVNULL, stdout=output, stderr=output,
+                                        timeout=PREFIX_TIMEOUT)
+                if result.returncode != 0:
+                    output.seek(0)
+                    said = output.read().decode(errors="replace")
+                    raise RuntimeError(f"{' '.join(command)} ended with {result.returncode}: "
+                                       f"{said}")
+
+    def set_scaling(self, dpi):
+        """The scaling Windows' display settings set, in dots per inch (96 is 100 %), for the
+        programs started from now on. Wine reads it when it starts, so it is restarted; it then
+        also registers "MS Sans Serif" anew, from the bitmap font file made for that scaling
+        (sseriffe.fon, whose smallest size is the 13-pixel one, from 120 dpi up), as Windows
+        does."""
+        for key in (r"HKCU\Control Panel\Desktop", r"HKCC\Software\Fonts"):
+            self.display.run("wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD",
+                             "/d", str(dpi), "/f")
+        self.display.run("wineserver", "-k", check=False)  # fails if none runs
+        self.display.run("wineserver", "-w", check=False)
+        self._start_wine()
 
     def _install_fonts(self):
         # Windows keeps "MS Sans Serif", the form's font, in C:\Windows\Fonts, and so must
@@ -120,16 +149,8 @@ class WineProgramTest(ProgramCases, unittest.TestCase):
     def make_target():
         return WineTarget()
 
-    def test_no_label_runs_under_a_spin_edit(self):
-        # In "MS Sans Serif" the two long labels end 16 and 6 pixels before the spin edits at
-        # x 202; a wider font would run them under the spin edits, cutting them off. The
-        # strip just left of the spin edits, beside each label, holds nothing but the form.
-        write_files(self.folder, {"dbsetup.ini": ini("[Ini]", "Bin=1")})
-        session = self.start()
-        window = session.window(FORM_TITLE)
-        picture = self.grab(session, window)
-        for name, top in (("Label5", 184), ("Label7", 224)):
-            strip = self.crop(picture, (198, top), (4, 13), f"{name}.png", inset=0)
-            self.assertEqual(self.colour_count(strip), "1", f"{name} is cut off")
-        session.key("Escape")
-        self.assertEqual(session.wait_for_exit(), 0)
+
+class WineScalingTest(ScalingCases, unittest.TestCase):
+    @staticmethod
+    def make_target():
+        return WineTarget()

@@ -5,6 +5,7 @@
 #include "ModalDriver.h"
 #include "TMessageForm.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -32,6 +33,7 @@ private slots:
     void textLayout_data();
     void textLayout();
     void ampersands();
+    void screenReadersHearTheBox();
     void unansweredBoxesAreClosed();
     void closingTheOnlyWindowKeepsTheProgram();
 };
@@ -70,7 +72,7 @@ void MessageFormTest::initTestCase()
 {
     // As the application does where the font is missing; the stand-in keeps the 13-pixel lines.
     MessagesCZ::InstallFormFontSubstitutes();
-    QCOMPARE(QFontMetrics(MessagesCZ::FormFont()).height(), 13);
+    QCOMPARE(QFontMetrics(MessagesCZ::FormFont(1.0)).height(), 13);
 }
 
 void MessageFormTest::cleanup()
@@ -304,7 +306,7 @@ void MessageFormTest::textLayout_data()
            "nefunkčnost celého programu !\r\rChcet přesto pokračovat ?"
         << 3 << 5 << false;
     // As many words as the limit holds, then the next line.
-    const QFontMetrics metrics(MessagesCZ::FormFont());
+    const QFontMetrics metrics(MessagesCZ::FormFont(1.0));
     const int wordsPerLine =
         (TextWidthLimit() + metrics.horizontalAdvance(' ')) / metrics.horizontalAdvance("slovo ");
     const int wordLines = (150 + wordsPerLine - 1) / wordsPerLine;
@@ -375,6 +377,28 @@ void MessageFormTest::ampersands()
             .boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("A&no"))
             .size();
     QCOMPARE(doubled, oneAmpersand);
+}
+
+// A screen reader names the box by its title and reads the message as shown, from the label and
+// as the box's description; the buttons by their captions.
+void MessageFormTest::screenReadersHearTheBox()
+{
+    TMessageForm form;
+    form.Prepare(QStringLiteral("Soubor \"A&&B\" nelze &načíst...\r\rDruhý\r\nřádek"),
+                 MessageKind::Error, MessageButtons::OK | MessageButtons::Abort);
+    const QString spoken = QStringLiteral("Soubor \"A&B\" nelze načíst...\n\nDruhý\nřádek");
+
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&form);
+    QCOMPARE(box->role(), QAccessible::Dialog);
+    QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Chyba"));
+    QCOMPARE(box->text(QAccessible::Description), spoken);
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(form.Label1);
+    QCOMPARE(text->role(), QAccessible::StaticText);
+    QCOMPARE(text->text(QAccessible::Name), spoken);
+    QCOMPARE(QAccessible::queryAccessibleInterface(form.BitBtn3)->text(QAccessible::Name),
+             QStringLiteral("OK"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(form.BitBtn5)->text(QAccessible::Name),
+             QStringLiteral("Přerušit"));
 }
 
 // The driver itself: a box it has no answer for, or whose button is missing, is closed as from

@@ -14,6 +14,7 @@
 #include "TSpinEdit.h"
 #include "WriteJournal.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -81,8 +82,6 @@ private slots:
             {form->Edit2, form->GroupBox1, {85, 44, 200, 21}},
             {form->Edit3, form->GroupBox1, {85, 68, 200, 21}},
             {form->Edit4, form->GroupBox1, {85, 92, 200, 21}},
-            {form->SpinEdit1, form.get(), {202, 180, 110, 22}},
-            {form->SpinEdit2, form.get(), {202, 220, 110, 22}},
             {form->Panel1, form.get(), {0, 269, 327, 41}},
             {form->BitBtn1, form->Panel1, {74, 8, 75, 25}},
             {form->BitBtn2, form->Panel1, {178, 8, 75, 25}},
@@ -118,7 +117,9 @@ private slots:
         };
         for (const auto& l : labels) {
             QCOMPARE(l.label->parentWidget(), l.parent);
-            QCOMPARE(l.label->pos(), l.position);
+            // The text starts there; the label begins a pixel earlier, so that no glyph that
+            // reaches left of it is cut.
+            QCOMPARE(l.label->pos() + QPoint(l.label->indent(), 0), l.position);
             QCOMPARE(l.label->text(), l.caption);
             QCOMPARE(l.label->buddy(), l.focusControl);
             QVERIFY(!l.label->font().bold());
@@ -134,10 +135,88 @@ private slots:
         QVERIFY(!form->windowIcon().isNull());
         QCOMPARE(form->font().pixelSize(), 11);
         for (TSpinEdit* spin : {form->SpinEdit1, form->SpinEdit2}) {
+            // Where the labels beside them are wider than in "MS Sans Serif", the spin edits
+            // give them room from their left side (everyLabelIsWholeBesideItsControl).
+            QCOMPARE(spin->parentWidget(), form.get());
+            QCOMPARE(spin->geometry().right(), 311);
+            QCOMPARE(spin->height(), 22);
             QCOMPARE(spin->minimum(), 65536);
             QCOMPARE(spin->maximum(), 16777216);
             QCOMPARE(spin->singleStep(), 1);
         }
+    }
+
+    // Each label shows its whole text and ends a gap before the control beside it (or below
+    // which it lies, as Label6 by SpinEdit1's foot); no two controls overlap.
+    void everyLabelIsWholeBesideItsControl()
+    {
+        ProgramIniFixture files;
+        files.WriteProgramIni("Bin=1\r\n");
+        const auto form = CreateForm();
+        const auto inForm = [&form](const QWidget* widget) {
+            return QRect(widget->mapTo(form.get(), QPoint(0, 0)), widget->size());
+        };
+        const struct
+        {
+            QLabel* label;
+            QWidget* control;
+        } pairs[] = {{form->Label1, form->Edit1},     {form->Label2, form->Edit2},
+                     {form->Label3, form->Edit3},     {form->Label4, form->Edit4},
+                     {form->Label5, form->SpinEdit1}, {form->Label6, form->SpinEdit1},
+                     {form->Label7, form->SpinEdit2}};
+        for (const auto& p : pairs) {
+            const QString name = p.label->text();
+            QVERIFY2(p.label->width() >= p.label->sizeHint().width(), qPrintable(name));
+            QVERIFY2(inForm(p.label).right() + 6 < inForm(p.control).left(), qPrintable(name));
+        }
+        const QList<QWidget*> controls = {form->Edit1,   form->Edit2,     form->Edit3,
+                                          form->Edit4,   form->SpinEdit1, form->SpinEdit2,
+                                          form->BitBtn1, form->BitBtn2};
+        for (QWidget* control : controls) {
+            QVERIFY(form->rect().contains(inForm(control)));
+            for (QWidget* other : controls)
+                QVERIFY(control == other || !inForm(control).intersects(inForm(other)));
+        }
+    }
+
+    // What a screen reader says of each control: its label's text without the access key's mark
+    // and the colon, the buttons' and the group's captions, the role; never the password.
+    void screenReadersHearTheLabels()
+    {
+        ProgramIniFixture files;
+        files.WriteProgramIni("Bin=1\r\n");
+        files.Folder().Write("DB.dat", PasswordFileFormat::Encode(7, "secret"));
+        const auto form = CreateForm();
+        SettingsForm::PasswordKey = 0; // read from the file
+        const struct
+        {
+            QWidget* control;
+            QAccessible::Role role;
+            QString name;
+            QString description;
+        } controls[] = {
+            {form.get(), QAccessible::Dialog, "Nastavení databáze", ""},
+            {form->GroupBox1, QAccessible::Grouping, "Databáze", ""},
+            {form->Edit1, QAccessible::EditableText, "Host", ""},
+            {form->Edit2, QAccessible::EditableText, "User", ""},
+            {form->Edit3, QAccessible::EditableText, "Password", ""},
+            {form->Edit4, QAccessible::EditableText, "Name", ""},
+            {form->SpinEdit1, QAccessible::SpinBox, "Max. velikost segmentu souboru (B)",
+             "(před uu-kódováním)"},
+            {form->SpinEdit2, QAccessible::SpinBox, "Min. velikost souboru pro zipování (B)", ""},
+            {form->BitBtn1, QAccessible::Button, "OK", ""},
+            {form->BitBtn2, QAccessible::Button, "Storno", ""},
+        };
+        for (const auto& c : controls) {
+            QAccessibleInterface* control = QAccessible::queryAccessibleInterface(c.control);
+            QVERIFY(control);
+            QCOMPARE(control->role(), c.role);
+            QCOMPARE(control->text(QAccessible::Name), c.name);
+            QCOMPARE(control->text(QAccessible::Description), c.description);
+        }
+        const QString password =
+            QAccessible::queryAccessibleInterface(form->Edit3)->text(QAccessible::Value);
+        QCOMPARE(password, QStringLiteral("******"));
     }
 
     void focusRunsThroughTheFieldsThenTheButtons()

@@ -42,8 +42,9 @@ class ScaledLinuxTarget(LinuxTarget):
     def set_scaling(self, dpi):
         self._factor = dpi / 96
 
-    def start(self, program, arguments, cwd):
-        return Dbsetup(ScaledDisplay(self.display, self._factor), program, arguments, cwd=cwd)
+    def start(self, program, arguments, cwd, preexec_fn=None):
+        return Dbsetup(ScaledDisplay(self.display, self._factor), program, arguments, cwd=cwd,
+                       preexec_fn=preexec_fn)
 
 
 class LinuxScalingTest(ScalingCases, unittest.TestCase):

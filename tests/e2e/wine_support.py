@@ -35,15 +35,20 @@ def missing_wine_tools():
 
 
 class WineDisplay:
-    """The virtual display, with the environment that runs Windows programs in the prefix."""
+    """The virtual display, with the environment that runs Windows programs in the prefix, as
+    the user that preexec_fn makes the commands run as (the one running the tests without it)."""
 
-    def __init__(self, display, prefix):
+    def __init__(self, display, prefix, preexec_fn=None, home=None):
         self._display = display
         self.name = display.name
         self.prefix = prefix
+        self.preexec_fn = preexec_fn
+        self._home = home
 
     def environment(self):
         environment = self._display.environment()
+        if self._home:
+            environment["HOME"] = str(self._home)
         environment.update(
             WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
             # No offer to install Wine's .NET and HTML engines, no menu entries on the host.
@@ -54,7 +59,7 @@ class WineDisplay:
 
     def run(self, *command, check=True, timeout=TIMEOUT):
         return subprocess.run(command, env=self.environment(), capture_output=True, text=True,
-                              check=check, timeout=timeout).stdout
+                              check=check, timeout=timeout, preexec_fn=self.preexec_fn).stdout
 
 
 class WineTarget:
@@ -69,7 +74,7 @@ class WineTarget:
     def __enter__(self):
         self._display = VirtualDisplay().__enter__()
         self.prefix = Path(tempfile.mkdtemp(prefix="dbsetup-wine-")).resolve()
-        self.display = WineDisplay(self._display, self.prefix)
+        self.display = self.make_display(self._display, self.prefix)
         try:
             self._start_wine("-i")
         except BaseException:
@@ -79,19 +84,35 @@ class WineTarget:
         self._install_fonts()
         return self
 
+    def make_display(self, display, prefix):
+        return WineDisplay(display, prefix)
+
     def _start_wine(self, *boot_options):
+        # wineboot now and then ends with 1 on a loaded machine, without a word of why; the same
+        # start in the same prefix then goes through. A third failure is a failure.
+        for attempt in range(3):
+            said = self._try_start_wine(*boot_options)
+            if said is None:
+                return
+            self.display.run("wineserver", "-k", check=False)
+            self.display.run("wineserver", "-w", check=False)
+        raise RuntimeError(said)
+
+    def _try_start_wine(self, *boot_options):
+        """Starts Wine; None when it started, else what it said."""
         # The server and Wine's own services stay up until the next restart. Their output goes to
         # a file, not a pipe: they outlive the command that starts them and would hold it open.
         with tempfile.TemporaryFile() as output:
             for command in (["wineserver", "-p"], ["wineboot", *boot_options]):
                 result = subprocess.run(command, env=self.display.environment(),
                                         stdin=subprocess.DEVNULL, stdout=output, stderr=output,
-                                        timeout=PREFIX_TIMEOUT)
+                                        timeout=PREFIX_TIMEOUT,
+                                        preexec_fn=self.display.preexec_fn)
                 if result.returncode != 0:
                     output.seek(0)
-                    said = output.read().decode(errors="replace")
-                    raise RuntimeError(f"{' '.join(command)} ended with {result.returncode}: "
-                                       f"{said}")
+                    return (f"{' '.join(command)} ended with {result.returncode}: "
+                            f"{output.read().decode(errors='replace')}")
+        return None
 
     def set_scaling(self, dpi):
         """The scaling Windows' display settings set, in dots per inch (96 is 100 %), for the
@@ -128,7 +149,7 @@ class WineTarget:
     def start(self, program, arguments, cwd, preexec_fn=None):
         # Started by its Windows path, so that it finds its INI file as C:\...\dbsetup.ini.
         return Dbsetup(self.display, "wine", [self.native_path(program), *arguments], cwd=cwd,
-                       preexec_fn=preexec_fn)
+                       preexec_fn=preexec_fn or self.display.preexec_fn)
 
     def computer(self):
         # Wine derives the computer name from the host name by the same rule as Linux dbsetup.

@@ -84,7 +84,7 @@ TEST(EngineProfile, WritesASectionsKeysAtOnceAndRefusedWritesChangeNothing)
 TEST(EngineProfile, UnicodeFilesAreNeitherReadNorWritten)
 {
     TempFolder folder;
-    const std::string unicode("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0v\0", 20);
+    const std::string unicode("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0v\0", 18);
     folder.Write("unicode.ini", unicode);
     const std::string path = folder.File("unicode.ini");
     EngineProfile profile;

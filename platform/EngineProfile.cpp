@@ -34,8 +34,11 @@ Result<> EngineProfile::WriteStrings(const std::string& path, std::string_view s
         updated = PrivateProfile::Write(updated, section, value.key, value.value);
     if (updated != content)
         return WriteWholeFile(path, updated);
-    // Nothing to change, yet a file we may not write is refused all the same.
-    return MayWriteWholeFile(path);
+    // Nothing to change, yet a file we may not write is refused all the same: its replacement is
+    // opened and dropped unused, which leaves nothing behind.
+    if (Result<std::unique_ptr<ReplacementFile>> unused = Files().OpenReplacement(path); !unused)
+        return unused.error();
+    return {};
 }
 
 } // namespace platform

@@ -45,11 +45,4 @@ Result<> WriteWholeFile(const std::string& path, std::string_view content)
     return (*file)->Commit();
 }
 
-Result<> MayWriteWholeFile(const std::string& path)
-{
-    if (Result<std::unique_ptr<ReplacementFile>> unused = Files().OpenReplacement(path); !unused)
-        return unused.error();
-    return {};
-}
-
 } // namespace platform

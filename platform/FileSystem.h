@@ -93,8 +93,5 @@ Result<std::string> ReadWholeFile(const std::string& path);
 // Makes content the whole of the file at path, by replacement or in place (see ReplacementFile).
 Result<> WriteWholeFile(const std::string& path, std::string_view content);
 
-// Whether the file at path could be written (or created) now: its replacement is opened and
-// dropped unused, which leaves nothing behind.
-Result<> MayWriteWholeFile(const std::string& path);
 
 } // namespace platform

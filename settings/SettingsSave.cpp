@@ -174,6 +174,23 @@ Check CanBeSaved(const SavedFile& file)
     return MayChange(file.path);
 }
 
+std::vector<TWriteFailure> WriteSettings(const TFieldTexts& fields)
+{
+    const TSettingsLocation& location = SettingsLocation;
+    if (platform::Result<> written = SaveSettingsLocation(); !written)
+        return {{location.ProgramIniPath, written.error()}};
+    IniFile databaseIni(location.DatabaseIniPath, RefusalOf(location.DatabaseIniPath));
+    if (platform::Result<> written =
+            databaseIni.WriteTexts(DatabaseSection(), DatabaseIniValues(fields));
+        !written)
+        return {{location.DatabaseIniPath, written.error()}};
+    if (platform::Result<> written =
+            WritePasswordFile(location.PasswordFilePath, PasswordKey, fields.password);
+        !written)
+        return {{location.PasswordFilePath, written.error(), true}};
+    return {};
+}
+
 } // namespace
 
 std::vector<std::string> SavedFiles()
@@ -217,23 +234,6 @@ platform::Result<void, TSaveRefusal> CheckSave(const TFieldTexts& fields)
     for (const SavedFile& file : FilesOfTheSave(fields))
         if (Check checked = CanBeSaved(file); !checked)
             return checked;
-    return {};
-}
-
-std::vector<TWriteFailure> WriteSettings(const TFieldTexts& fields)
-{
-    const TSettingsLocation& location = SettingsLocation;
-    if (platform::Result<> written = SaveSettingsLocation(); !written)
-        return {{location.ProgramIniPath, written.error()}};
-    IniFile databaseIni(location.DatabaseIniPath, RefusalOf(location.DatabaseIniPath));
-    if (platform::Result<> written =
-            databaseIni.WriteTexts(DatabaseSection(), DatabaseIniValues(fields));
-        !written)
-        return {{location.DatabaseIniPath, written.error()}};
-    if (platform::Result<> written =
-            WritePasswordFile(location.PasswordFilePath, PasswordKey, fields.password);
-        !written)
-        return {{location.PasswordFilePath, written.error(), true}};
     return {};
 }
 

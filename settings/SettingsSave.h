@@ -68,15 +68,11 @@ std::vector<TSaveRefusal> UnwritableFiles();
 // underneath (the disk, a device).
 platform::Result<void, TSaveRefusal> CheckSave(const TFieldTexts& fields);
 
-// Writes the program's INI file, the database INI file (each in one write) and the password file.
-// A failed INI write ends the save; a failed password file write does not. The failures in the
-// order they came.
-std::vector<TWriteFailure> WriteSettings(const TFieldTexts& fields);
-
 // Saves fields under the save lock (SaveLock.h), with the signals that would end the process
 // held until the writes are done: refused, with nothing written, by whatever CheckSave finds
-// once no other saver can change the files, and by another saver that does not finish in time;
-// otherwise the failures of the writes.
+// once no other saver can change the files, and by another saver that does not finish in time.
+// Otherwise it writes the program's INI file, the database INI file (each in one write) and the
+// password file; a failed INI write ends the save there. The failures, in the order they came.
 platform::Result<std::vector<TWriteFailure>, TSaveRefusal> SaveSettings(const TFieldTexts& fields);
 
 } // namespace SettingsForm

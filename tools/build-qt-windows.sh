@@ -3,9 +3,9 @@
 # Windows with mingw-w64 (Core, Gui, Widgets and the windows platform plugin only).
 #
 # The result goes to a cache folder outside the working tree, named by the Qt version and a hash
-# of this script, its patches and the toolchain file, and is reused while that folder is
-# complete. It is built under a temporary name and renamed only once installed, so a build that
-# was stopped half-way is never taken for a finished one.
+# of this script, its patches, the toolchain file and the compiler's and Qt's package versions,
+# and is reused while that folder is complete. It is built under a temporary name and renamed
+# only once installed, so a build that was stopped half-way is never taken for a finished one.
 #
 # Usage: tools/build-qt-windows.sh           build unless cached; prints the folder last
 #        tools/build-qt-windows.sh --prefix  only print the folder this build would use
@@ -21,10 +21,16 @@ host_qt_version() {
     echo "${version%%[+~-]*}"
 }
 
+# What makes the Qt: this script, its patches, the toolchain file, and the packages whose exact
+# versions the folder name does not show (the compiler, and Debian's revision of Qt).
 inputs=(tools/build-qt-windows.sh tools/qt-windows/*.patch cmake/mingw-w64-x86_64.cmake)
+packages=(g++-mingw-w64-x86-64-posix qt6-base-dev)
 hash_inputs() {
     local sums
-    sums=$(sha256sum "${inputs[@]}")
+    sums=$(
+        sha256sum "${inputs[@]}"
+        dpkg-query -W -f='${Package} ${Version}\n' "${packages[@]}" 2>/dev/null || true
+    )
     sums=$(sha256sum <<<"$sums")
     echo "${sums:0:12}"
 }
@@ -210,7 +216,7 @@ cmake "${configure_args[@]}" >"$work/configure.log" 2>&1 || {
 }
 
 # --- 4. Build; every 50th step is shown, the full log only on failure.
-say "building (about 780 steps, about 25 minutes on 2 cores)"
+say "building (about 780 steps, about half an hour on 2 cores)"
 progress() {
     local line step
     while IFS= read -r line; do

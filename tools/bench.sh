@@ -68,13 +68,14 @@ for program in bench_startup_form bench_startup_form_phases bench_startup_native
 done
 # A private Wine prefix of a Czech Windows (code page 1250) on a virtual display, with its server
 # and services started before the measured runs, and Windows' own fonts in C:\Windows\Fonts.
+: >"$scratch/display"
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$scratch/display" 2>/dev/null &
 xvfb=$!
 for _ in {1..100}; do
-    [[ $(<"$scratch/display") == *[0-9] ]] && break
+    [[ $(<"$scratch/display") == *[0-9]* ]] && break
     sleep 0.1
 done
-if [[ $(<"$scratch/display") != *[0-9] ]]; then
+if [[ $(<"$scratch/display") != *[0-9]* ]]; then
     echo "dbsetup: Xvfb did not start" >&2
     exit 1
 fi
@@ -103,11 +104,12 @@ startupPhases() {
         [[ -n $name ]] || break
         usage=$("$bin/bench_process_ratio" "$phaseRepetitions" "wine $program --until $phase" \
             "wine $windowsBin/bench_startup_native.exe")
-        paste <(awk '/^program/ { printf "%8.1f ms %7.1f MB", $3, $7 / 1024 }' <<<"$usage") \
-            <(awk '/^ratio/ { printf "%6.2f %6.2f", $3, $6 }' <<<"$usage") <(echo "$name")
+        LC_ALL=C awk -v name="$name" '/^program/ { cpu = $3; peak = $7 / 1024 }
+            /^ratio/ { printf "%8.1f ms %7.1f MB %7.2f %6.2f   %s\n", cpu, peak, $3, $6, name }' \
+            <<<"$usage"
     done
 }
-echo "     CPU        peak    ratios   phase"
+echo "CPU time, peak memory, both divided by the native dialog's whole start, and the phase:"
 echo "dbsetup's dialog (bench_startup_form_phases):"
 startupPhases "$windowsBin/bench_startup_form_phases.exe"
 echo "native dialog (bench_startup_native):"

@@ -216,7 +216,7 @@ cmake "${configure_args[@]}" >"$work/configure.log" 2>&1 || {
 }
 
 # --- 4. Build; every 50th step is shown, the full log only on failure.
-say "building (about 780 steps, about half an hour on 2 cores)"
+say "building (about 780 steps, about a quarter of an hour on 2 cores)"
 progress() {
     local line step
     while IFS= read -r line; do

@@ -54,7 +54,14 @@ echo "dbsetup: building dbsetup.exe"
 # instead of reading all of it in. Qt's toolchain file finds the static Qt and then loads the
 # project's mingw-w64 toolchain.
 link_flags="-s -Wl,--gc-sections -Wl,--file-alignment=4096 -L$delay_imports"
-cmake -S . -B "$build" -G Ninja \
+# CMake keeps the toolchain file of a folder's first configuration, so a folder configured against
+# another Qt (an earlier build of it) is configured afresh.
+qt_marker=$build/.dbsetup-qt
+fresh=()
+if [[ -f $build/CMakeCache.txt && $(cat "$qt_marker" 2>/dev/null) != "$qt" ]]; then
+    fresh=(--fresh)
+fi
+cmake "${fresh[@]}" -S . -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG" \
@@ -62,5 +69,6 @@ cmake -S . -B "$build" -G Ninja \
     -DCMAKE_EXE_LINKER_FLAGS_RELEASE="$link_flags" \
     -DDBSETUP_ICON_WRITER="$PWD/$build/host-tools/resources/dbsetup_icon_writer" \
     "${options[@]}"
+echo "$qt" >"$qt_marker"
 cmake --build "$build"
 ls -l "$build/bin/dbsetup.exe"

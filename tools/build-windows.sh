@@ -30,16 +30,21 @@ cmake --build "$build/host-tools" --target dbsetup_icon_writer
 delay_loaded=(d3d11 dxgi d3d9 comdlg32 netapi32 authz userenv wtsapi32 shell32 shlwapi ws2_32
     winmm version oleaut32 dwmapi)
 delay_imports=$PWD/$build/delay-imports
+# The functions an import library imports from its DLL: the names with both a call stub and an
+# import address. The few helpers that some import libraries hold as code are left out, so that a
+# program using one fails to link rather than to start.
+dll_functions() {
+    x86_64-w64-mingw32-nm "$(x86_64-w64-mingw32-gcc-posix -print-file-name="lib$1.a")" | awk '
+        $2 == "T" { stub[$3] = 1 }
+        $2 == "I" && sub(/^__imp_/, "", $3) { imported[$3] = 1 }
+        END { for (name in stub) if (name in imported) print name }' | sort
+}
 make_delay_import_libraries() {
     local dll
     mkdir -p "$delay_imports"
     for dll in "${delay_loaded[@]}"; do
-        {
-            echo "LIBRARY $dll.dll"
-            echo "EXPORTS"
-            x86_64-w64-mingw32-nm "$(x86_64-w64-mingw32-gcc-posix -print-file-name="lib$dll.a")" |
-                awk '$2 == "T" && $3 !~ /^__imp_/ { print $3 }' | sort -u
-        } >"$delay_imports/$dll.def"
+        printf 'LIBRARY %s.dll\nEXPORTS\n%s\n' "$dll" "$(dll_functions "$dll")" \
+            >"$delay_imports/$dll.def"
         x86_64-w64-mingw32-dlltool --input-def "$delay_imports/$dll.def" --dllname "$dll.dll" \
             --output-delaylib "$delay_imports/lib$dll.a"
     done

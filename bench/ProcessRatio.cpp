@@ -6,10 +6,14 @@
 // prints the median of each figure for both programs and the median of the ratios program /
 // yardstick taken run by run, so that a drift in the machine's load affects both sides of each
 // ratio alike. Each program runs once before the measured runs, so both start with warm caches.
+// A program may be a command with arguments, separated by blanks ("wine dbsetup.exe" measures a
+// Windows program, the Wine process being the Windows process); what it prints is dropped.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,12 +28,28 @@ struct Usage
     double peakKb;
 };
 
+std::vector<std::string> Words(const char* command)
+{
+    std::istringstream stream(command);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
 Usage RunOnce(const char* program)
 {
+    std::vector<std::string> words = Words(program);
+    std::vector<char*> arguments;
+    for (std::string& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::execl(program, program, static_cast<char*>(nullptr));
-        std::perror(program);
+        const int nowhere = ::open("/dev/null", O_WRONLY);
+        ::dup2(nowhere, STDOUT_FILENO);
+        ::execvp(arguments[0], arguments.data());
+        std::perror(arguments[0]);
         ::_exit(127);
     }
     int status = 0;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in release (build-bench/) and prints three figures with their targets:
-# the start up to the dialog on screen against a bare Qt window, one INI write into a large file
-# against copying it, and the whole save without its message boxes.
+# Builds the benchmarks in release (build-bench/) and prints the figures with their targets: the
+# start up to the dialog on screen against a bare Qt window, one INI write into a large file
+# against copying it, the whole save without its message boxes, and the start of the Windows
+# program under Wine against the same dialog as a plain Win32 program (build-windows-bench/,
+# with the static Qt of tools/build-qt-windows.sh).
 # Usage: tools/bench.sh [repetitions of each start, default 20]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,8 +14,17 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
 
 bin=build-bench/bench
+windowsBin=build-windows-bench/bench
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch" "$bin/bench_startup_form.ini"' EXIT
+cleanup() {
+    if [[ -n ${WINEPREFIX:-} ]]; then
+        wineserver -k 2>/dev/null || true
+        rm -rf "$WINEPREFIX"
+    fi
+    if [[ -n ${xvfb:-} ]]; then kill "$xvfb" 2>/dev/null || true; fi
+    rm -rf "$scratch" "$bin/bench_startup_form.ini" "$windowsBin"/bench_startup_*.ini
+}
+trap cleanup EXIT
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$scratch
 
 # The form starts from settings of a realistic size, the password file included.
@@ -40,9 +51,76 @@ files=$("$bin/bench_files" --benchmark_repetitions=5 --benchmark_enable_random_i
 echo "$files"
 
 echo
+echo "== Windows: start to dialog shown, against a native Win32 dialog, under Wine ($repetitions" \
+    "runs each, alternating)"
+tools/ensure-packages.sh wine wine64 fonts-wine xvfb locales
+tools/ensure-czech-locale.sh
+tools/build-windows.sh build-windows-bench -DDBSETUP_BUILD_BENCHMARKS=ON -DBUILD_TESTING=OFF \
+    >"$scratch/build-windows.log" 2>&1 || {
+    tail -n 40 "$scratch/build-windows.log" >&2
+    exit 1
+}
+# Both programs read the same files; Wine shows the root of the Linux file system as drive Z:.
+windowsScratch="Z:${scratch//\//\\}"
+for program in bench_startup_form bench_startup_form_phases bench_startup_native; do
+    printf '[Ini]\r\nAdresa=%s\\DB.ini\r\nPassw=%s\\DB.dat\r\nBin=1\r\n' "$windowsScratch" \
+        "$windowsScratch" >"$windowsBin/$program.ini"
+done
+# A private Wine prefix of a Czech Windows (code page 1250) on a virtual display, with its server
+# and services started before the measured runs, and Windows' own fonts in C:\Windows\Fonts.
+: >"$scratch/display"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$scratch/display" 2>/dev/null &
+xvfb=$!
+for _ in {1..100}; do
+    [[ $(<"$scratch/display") == *[0-9]* ]] && break
+    sleep 0.1
+done
+if [[ $(<"$scratch/display") != *[0-9]* ]]; then
+    echo "dbsetup: Xvfb did not start" >&2
+    exit 1
+fi
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export DISPLAY=:$(<"$scratch/display") WINEDEBUG=-all LANG=cs_CZ.UTF-8 LC_ALL=cs_CZ.UTF-8
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/dbsetup-bench-wine.XXXXXX")
+export WINEPREFIX
+wineserver -p
+wineboot -i >/dev/null 2>&1
+cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+windows=$("$bin/bench_process_ratio" "$repetitions" "wine $windowsBin/bench_startup_form.exe" \
+    "wine $windowsBin/bench_startup_native.exe")
+echo "$windows"
+
+# Each program started again and ended at each of its phases in turn (StartupPhases.h), against
+# the native dialog's whole start: how much of the start each phase takes.
+echo
+phaseRepetitions=$((repetitions / 4 > 3 ? repetitions / 4 : 3))
+echo "== Windows: the start up to each phase, against the native dialog's whole start" \
+    "(median of $phaseRepetitions runs)"
+startupPhases() {
+    local program=$1 phase name usage
+    for ((phase = 1; ; phase++)); do
+        name=$(wine "$program" --until "$phase")
+        [[ -n $name ]] || break
+        usage=$("$bin/bench_process_ratio" "$phaseRepetitions" "wine $program --until $phase" \
+            "wine $windowsBin/bench_startup_native.exe")
+        LC_ALL=C awk -v name="$name" '/^program/ { cpu = $3; peak = $7 / 1024 }
+            /^ratio/ { printf "%8.1f ms %7.1f MB %7.2f %6.2f   %s\n", cpu, peak, $3, $6, name }' \
+            <<<"$usage"
+    done
+}
+echo "CPU time, peak memory, both divided by the native dialog's whole start, and the phase:"
+echo "dbsetup's dialog (bench_startup_form_phases):"
+startupPhases "$windowsBin/bench_startup_form_phases.exe"
+echo "native dialog (bench_startup_native):"
+startupPhases "$windowsBin/bench_startup_native.exe"
+
+echo
 echo "== Figures"
 awk '/^ratio/ { printf "Start to dialog shown / bare Qt window: CPU %s (target at most 1.10), " \
     "peak memory %s (target at most 1.15)\n", $3, $6 }' <<<"$startup"
 awk '/^ratio/ { printf "Start to dialog shown / Qt window with text: CPU %s, peak memory %s\n", \
     $3, $6 }' <<<"$startupText"
 sed -n '/^INI write into/,$p' <<<"$files"
+awk '/^ratio/ { printf "Windows start to dialog shown / native Win32 dialog, under Wine: CPU %s " \
+    "(target at most 1.50), peak memory %s (target at most 2.00)\n", $3, $6 }' <<<"$windows"

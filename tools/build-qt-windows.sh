@@ -3,9 +3,9 @@
 # Windows with mingw-w64 (Core, Gui, Widgets and the windows platform plugin only).
 #
 # The result goes to a cache folder outside the working tree, named by the Qt version and a hash
-# of this script, its patches and the toolchain file, and is reused while that folder is
-# complete. It is built under a temporary name and renamed only once installed, so a build that
-# was stopped half-way is never taken for a finished one.
+# of this script, its patches, the toolchain file and the compiler's and Qt's package versions,
+# and is reused while that folder is complete. It is built under a temporary name and renamed
+# only once installed, so a build that was stopped half-way is never taken for a finished one.
 #
 # Usage: tools/build-qt-windows.sh           build unless cached; prints the folder last
 #        tools/build-qt-windows.sh --prefix  only print the folder this build would use
@@ -21,10 +21,16 @@ host_qt_version() {
     echo "${version%%[+~-]*}"
 }
 
+# What makes the Qt: this script, its patches, the toolchain file, and the packages whose exact
+# versions the folder name does not show (the compiler, and Debian's revision of Qt).
 inputs=(tools/build-qt-windows.sh tools/qt-windows/*.patch cmake/mingw-w64-x86_64.cmake)
+packages=(g++-mingw-w64-x86-64-posix qt6-base-dev)
 hash_inputs() {
     local sums
-    sums=$(sha256sum "${inputs[@]}")
+    sums=$(
+        sha256sum "${inputs[@]}"
+        dpkg-query -W -f='${Package} ${Version}\n' "${packages[@]}" 2>/dev/null || true
+    )
     sums=$(sha256sum <<<"$sums")
     echo "${sums:0:12}"
 }
@@ -147,17 +153,49 @@ if [[ ! -f $source/CMakeLists.txt || ${source##*/} != qt6-base-"$version"[+~]* ]
     exit 1
 fi
 
-# --- 2. Two fixes for a build without OpenGL and Direct2D.
+# --- 2. The fixes of tools/qt-windows/: two for a build without OpenGL and Direct2D, two for
+# bitmap fonts such as "MS Sans Serif", one for the Windows Vista style without the text edit and
+# the input dialog, and one that keeps the C++ library's locale support (over half a megabyte) out
+# of every program.
 say "patching"
 for patch in tools/qt-windows/*.patch; do
     patch -d "$source" -p1 --forward --quiet <"$patch"
 done
 
-# --- 3. Configure: static, Release, only what a Widgets dialog needs; the bundled copies of the
-# small libraries so that nothing outside Windows itself is needed at run time.
+# --- 3. Configure: static, Release, built for size, with only what the dialog uses; the bundled
+# copies of the small libraries so that nothing outside Windows itself is needed at run time.
+#
+# For size: -Os (optimize_size), and every function and variable in a section of its own (the
+# compiler flags, and gc_binaries, which also hands --gc-sections to the programs that link this
+# Qt), so that the linker keeps only what a program reaches. Qt's link-time optimisation (ltcg)
+# stays off: Qt builds its mingw-w64 objects in the big COFF format (-Wa,-mbig-obj), which the
+# LTO plugin of GCC 12 cannot read, so a program would link their plain code all the same.
+#
+# Off, besides the modules: what the dialog does not use and a program would link all the same,
+# because the styles, the accessibility factory, the style factory, the image reader or the text
+# document reach it (the qt_feature() lists are in src/*/configure.cmake):
+#   the widgets it does not show, and the dialogs it does not open;
+#   the styles Fusion and QStyleSheetStyle (the native windowsvista style stays, with windows as
+#   its fallback), the CSS and HTML parsers, Markdown and ODF, PDF, QPicture, QMovie;
+#   the GIF, ICO, JPEG and PPM images, session management, the tray icon, opening URLs, the
+#   MIME database, two calendars and the gesture framework.
+# Item views, tab widgets, tool bars and message boxes stay: the windowsvista style uses them
+# without asking whether they are there. So do the line edit's context menu, drag and drop, the
+# clipboard, shortcuts (mnemonics), accessibility, high-DPI scaling and the style animations.
 say "configuring"
-features_off=(sql network dbus opengl testlib printsupport concurrent xml vulkan icu jpeg zstd
-    tabletevent direct2d freetype fontconfig)
+features_off=(
+    sql network dbus opengl testlib printsupport concurrent xml vulkan icu jpeg zstd tabletevent
+    direct2d freetype fontconfig
+    textedit graphicsview mdiarea dockwidget calendarwidget treewidget listwidget tablewidget
+    columnview datawidgetmapper completer toolbox splitter lcdnumber dial splashscreen
+    keysequenceedit commandlinkbutton progressbar scroller sizegrip rubberband statusbar statustip
+    whatsthis
+    wizard colordialog filedialog fontdialog progressdialog inputdialog errormessage
+    style_fusion style_stylesheet cssparser texthtmlparser textmarkdownreader textmarkdownwriter
+    textodfwriter pdf picture movie
+    gif ico imageformat_ppm sessionmanager systemtrayicon desktopservices standarditemmodel
+    filesystemmodel undocommand mimetype jalalicalendar hijricalendar gestures
+)
 bundled=(zlib png harfbuzz pcre2 doubleconversion)
 configure_args=(
     -G Ninja -S "$source" -B "$work/build"
@@ -166,6 +204,9 @@ configure_args=(
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
     -DQT_BUILD_TOOLS_WHEN_CROSSCOMPILING=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_EXAMPLES=OFF
     -DINPUT_opengl=no
+    -DFEATURE_optimize_size=ON -DFEATURE_gc_binaries=ON -DFEATURE_ltcg=OFF
+    "-DCMAKE_C_FLAGS=-ffunction-sections -fdata-sections"
+    "-DCMAKE_CXX_FLAGS=-ffunction-sections -fdata-sections"
 )
 for feature in "${features_off[@]}"; do configure_args+=("-DFEATURE_$feature=OFF"); done
 for library in "${bundled[@]}"; do configure_args+=("-DFEATURE_system_$library=OFF"); done
@@ -175,7 +216,7 @@ cmake "${configure_args[@]}" >"$work/configure.log" 2>&1 || {
 }
 
 # --- 4. Build; every 50th step is shown, the full log only on failure.
-say "building (about 900 steps, about half an hour on 2 cores)"
+say "building (about 780 steps, about a quarter of an hour on 2 cores)"
 progress() {
     local line step
     while IFS= read -r line; do

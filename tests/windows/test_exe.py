@@ -21,6 +21,10 @@ SYSTEM_DLLS = {
     "bcrypt.dll", "ntdll.dll",
 }
 
+# The most dbsetup.exe may weigh. Nearly all of it is Qt, built for size and without the parts
+# that the dialog does not use (tools/build-qt-windows.sh).
+MAX_SIZE = 12 * 1024 * 1024
+
 IMAGE_FILE_MACHINE_AMD64 = 0x8664
 PE32_PLUS = 0x20B
 IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
@@ -103,6 +107,10 @@ class ExeTest(unittest.TestCase):
         self.assertEqual(self.exe.magic, PE32_PLUS)
         # No console window opens when it starts.
         self.assertEqual(self.exe.subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI)
+
+    def test_size_stays_within_its_limit(self):
+        size = EXE.stat().st_size
+        self.assertLessEqual(size, MAX_SIZE, f"{size:,} bytes, {size - MAX_SIZE:,} too many")
 
     def test_needs_only_windows_own_dlls(self):
         dlls = {name.lower() for name in self.exe.imported_dlls()}

@@ -1,11 +1,11 @@
 // dbsetup's start on Windows as bench_startup_form makes it, in phases that --until ends at
 // (StartupPhases.h); the last phase is the whole start, up to the dialog on screen.
 
+#include "FormFont.h"
+#include "Platform.h"
 #include "QuitOnFirstPaint.h"
 #include "StartupPhases.h"
-#include "messages/FormFont.h"
-#include "platform/Platform.h"
-#include "settings/TForm1.h"
+#include "TForm1.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -19,8 +19,8 @@ int main(int argc, char* argv[])
     // What the dialog's creation would do first anyway, each on its own to be measured.
     QApplication::style();
     phases.Reached("style created");
-    InstallFormFontSubstitutes();
-    QFontMetrics(FormFont()).height();
+    MessagesCZ::InstallFormFontSubstitutes();
+    QFontMetrics(MessagesCZ::FormFont(1)).height();
     phases.Reached("form font loaded: font database");
     QApplication::setQuitOnLastWindowClosed(false);
     TForm1 Form1(platform::ProgramArguments(argc, argv));

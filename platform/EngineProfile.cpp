@@ -29,11 +29,16 @@ Result<> EngineProfile::WriteStrings(const std::string& path, std::string_view s
     // Lines of the code page written into a text in UTF-16 would make it neither.
     if (PrivateProfile::IsUtf16(content))
         return Failure::WithSystemNumber(Failure::Reason::Utf16, kInvalidParameter);
-    std::string updated = content;
-    for (const ProfileValue& value : values)
-        updated = PrivateProfile::Write(updated, section, value.key, value.value);
-    if (updated != content)
-        return WriteWholeFile(path, updated);
+    // Each value is written into the text the one before left; the file's text is not copied
+    // first, which for a large file would be one more copy of it per save.
+    std::string updated;
+    const std::string* text = &content;
+    for (const ProfileValue& value : values) {
+        updated = PrivateProfile::Write(*text, section, value.key, value.value);
+        text = &updated;
+    }
+    if (*text != content)
+        return WriteWholeFile(path, *text);
     // Nothing to change, yet a file we may not write is refused all the same: its replacement is
     // opened and dropped unused, which leaves nothing behind.
     if (Result<std::unique_ptr<ReplacementFile>> unused = Files().OpenReplacement(path); !unused)

@@ -3,12 +3,6 @@
 #include "CommandLineParts.h"
 #include "win32/Win32Wide.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <utility>
 #include <vector>
 #include <windows.h>

@@ -2,12 +2,6 @@
 #include "Elevation.h"
 #include "win32/Win32Wide.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 // The shell's headers build on windows.h.
 #include <shellapi.h>

@@ -1,12 +1,6 @@
 #include "VirtualStore.h"
 #include "win32/Win32Wide.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 // The shell's headers build on windows.h.
 #include <knownfolders.h>

@@ -1,12 +1,6 @@
 #include "WriteAccess.h"
 #include "win32/Win32Wide.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <aclapi.h>
 #include <array>
 #include <windows.h>

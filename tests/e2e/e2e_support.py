@@ -10,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 from pathlib import Path
 
 # Long enough for a loaded two-core machine; a wait that runs out fails the test.
@@ -33,6 +34,30 @@ TOOLS = ("Xvfb", "xdotool", "xmodmap")
 
 def missing_tools():
     return [tool for tool in TOOLS if shutil.which(tool) is None]
+
+
+def skip_without(missing):
+    """Ends the script with 77, which ctest counts as skipped, when tools are missing."""
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+        sys.exit(77)
+
+
+def run_on_target(linux_cases, wine_cases):
+    """Runs linux_cases, or with the argument "wine" the class of wine_support named wine_cases,
+    and ends the script with their outcome."""
+    target = sys.argv.pop(1) if len(sys.argv) > 1 else "linux"
+    missing = missing_tools()
+    cases = linux_cases
+    if target == "wine":
+        # Only the Wine runs need Wine's module and what it imports.
+        import wine_support
+        missing += wine_support.missing_wine_tools()
+        cases = getattr(wine_support, wine_cases)
+    skip_without(missing)
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
 
 
 def wait_until(condition, what, timeout=TIMEOUT):

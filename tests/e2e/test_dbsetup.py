@@ -23,7 +23,8 @@ from pathlib import Path
 sys.dont_write_bytecode = True
 
 from e2e_support import (FORM_TITLE, INFORMATION_TITLE, TIMEOUT, Dbsetup, computer_name,
-                         cp1250, encode_password, ini, missing_tools, read_files, write_files)
+                         cp1250, encode_password, ini, missing_tools, read_files, skip_without,
+                         write_files)
 from program_cases import (COMPUTER_KEY, ERROR_TITLE, STORED_KEY, LinuxTarget, ProgramFixture)
 
 NOBODY = 65534
@@ -440,8 +441,5 @@ class NoDisplayTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    missing = missing_tools()
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        sys.exit(77)
+    skip_without(missing_tools())
     unittest.main(verbosity=2)

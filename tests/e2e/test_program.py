@@ -12,7 +12,7 @@ from pathlib import Path
 # The modules beside this script are imported from the source tree: no __pycache__ there.
 sys.dont_write_bytecode = True
 
-from e2e_support import FORM_TITLE, missing_tools
+from e2e_support import FORM_TITLE, run_on_target
 from program_cases import LinuxTarget, ProgramCases
 
 
@@ -32,22 +32,5 @@ class LinuxProgramTest(ProgramCases, unittest.TestCase):
         self.assertEqual(session.wait_for_exit(), 0)
 
 
-def main():
-    target = sys.argv.pop(1) if len(sys.argv) > 1 else "linux"
-    if target == "wine":
-        from wine_support import WineProgramTest, missing_wine_tools
-        missing = missing_tools() + missing_wine_tools()
-        cases = WineProgramTest
-    else:
-        missing = missing_tools()
-        cases = LinuxProgramTest
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        sys.exit(77)
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases)
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
-
-
 if __name__ == "__main__":
-    main()
+    run_on_target(LinuxProgramTest, "WineProgramTest")

@@ -11,7 +11,7 @@ import unittest
 # The modules beside this script are imported from the source tree: no __pycache__ there.
 sys.dont_write_bytecode = True
 
-from e2e_support import Dbsetup, missing_tools
+from e2e_support import Dbsetup, run_on_target
 from program_cases import LinuxTarget
 from scaling_cases import ScalingCases
 
@@ -53,22 +53,5 @@ class LinuxScalingTest(ScalingCases, unittest.TestCase):
         return ScaledLinuxTarget()
 
 
-def main():
-    target = sys.argv.pop(1) if len(sys.argv) > 1 else "linux"
-    if target == "wine":
-        from wine_support import WineScalingTest, missing_wine_tools
-        missing = missing_tools() + missing_wine_tools()
-        cases = WineScalingTest
-    else:
-        missing = missing_tools()
-        cases = LinuxScalingTest
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        sys.exit(77)
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases)
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
-
-
 if __name__ == "__main__":
-    main()
+    run_on_target(LinuxScalingTest, "WineScalingTest")

@@ -17,7 +17,8 @@ from pathlib import Path
 # The modules beside this script are imported from the source tree: no __pycache__ there.
 sys.dont_write_bytecode = True
 
-from e2e_support import FORM_TITLE, encode_password, ini, missing_tools, read_files, write_files
+from e2e_support import (FORM_TITLE, encode_password, ini, missing_tools, read_files, skip_without,
+                         write_files)
 from program_cases import ERROR_TITLE, STORED_KEY
 from wine_support import WineDisplay, WineTarget, missing_wine_tools
 
@@ -150,8 +151,5 @@ class VirtualStoreTest(RightsCase, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    missing = missing_tools() + missing_wine_tools()
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        sys.exit(77)
+    skip_without(missing_tools() + missing_wine_tools())
     unittest.main(verbosity=2)

@@ -7,12 +7,15 @@
 // yardstick taken run by run, so that a drift in the machine's load affects both sides of each
 // ratio alike. Each program runs once before the measured runs, so both start with warm caches.
 // A program may be a command with arguments, separated by blanks ("wine dbsetup.exe" measures a
-// Windows program, the Wine process being the Windows process); what it prints is dropped.
+// Windows program, the Wine process being the Windows process); what it prints is dropped. A start
+// that fails is said on stderr and tried again, twice at most: under Wine a start now and then
+// fails before the program runs, which says nothing of the program.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -37,7 +40,7 @@ std::vector<std::string> Words(const char* command)
     return words;
 }
 
-Usage RunOnce(const char* program)
+std::optional<Usage> RunOnce(const char* program)
 {
     std::vector<std::string> words = Words(program);
     std::vector<char*> arguments;
@@ -54,15 +57,37 @@ Usage RunOnce(const char* program)
     }
     int status = 0;
     rusage usage{};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "bench_process_ratio: %s failed\n", program);
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) {
+        std::perror("bench_process_ratio");
         std::exit(1);
+    }
+    if (WIFSIGNALED(status)) {
+        std::fprintf(stderr, "bench_process_ratio: %s ended by signal %d\n", program,
+                     WTERMSIG(status));
+        return std::nullopt;
+    }
+    if (WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench_process_ratio: %s ended with exit code %d\n", program,
+                     WEXITSTATUS(status));
+        return std::nullopt;
     }
     const auto ms = [](const timeval& t) {
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
     };
-    return {ms(usage.ru_utime) + ms(usage.ru_stime), static_cast<double>(usage.ru_maxrss)};
+    return Usage{ms(usage.ru_utime) + ms(usage.ru_stime), static_cast<double>(usage.ru_maxrss)};
+}
+
+Usage Run(const char* program)
+{
+    constexpr int kTries = 3;
+    for (int tried = 1; tried <= kTries; ++tried) {
+        if (const std::optional<Usage> usage = RunOnce(program))
+            return *usage;
+        if (tried < kTries)
+            std::fprintf(stderr, "bench_process_ratio: started again\n");
+    }
+    std::fprintf(stderr, "bench_process_ratio: %s failed %d times\n", program, kTries);
+    std::exit(1);
 }
 
 double Median(std::vector<double> values)
@@ -84,10 +109,10 @@ int main(int argc, char* argv[])
     const char* programs[2] = {argv[2], argv[3]};
     std::vector<double> cpu[2], peak[2], cpuRatio, peakRatio;
     for (const char* program : programs)
-        RunOnce(program);
+        Run(program);
     for (int run = 0; run < repetitions; ++run) {
         for (int which = 0; which < 2; ++which) {
-            const Usage usage = RunOnce(programs[which]);
+            const Usage usage = Run(programs[which]);
             cpu[which].push_back(usage.cpuMs);
             peak[which].push_back(usage.peakKb);
         }

@@ -34,9 +34,9 @@ using namespace SettingsForm;
 namespace {
 
 constexpr int kLimitMinimum = 65536;
+constexpr int kLimitMaximum = 16777216;
 // The user declined the system's prompt for an administrator's rights (ERROR_CANCELLED).
 constexpr int kCancelledByUser = 1223;
-constexpr int kLimitMaximum = 16777216;
 
 // The system colours the limits are painted in: window background when they can be edited,
 // inactive border when they cannot.

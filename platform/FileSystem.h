@@ -93,5 +93,4 @@ Result<std::string> ReadWholeFile(const std::string& path);
 // Makes content the whole of the file at path, by replacement or in place (see ReplacementFile).
 Result<> WriteWholeFile(const std::string& path, std::string_view content);
 
-
 } // namespace platform

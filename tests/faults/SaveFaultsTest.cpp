@@ -276,9 +276,8 @@ private slots:
             if (error == FaultyFileSystem::kThrowBadAlloc && at <= operations) {
                 // Out of memory ends the program: the dialog closes with what stopped it, the
                 // writes before stay, nothing more is written and the companion is not started.
-                const Seen expected = at <= checks
-                                          ? Seen{}
-                                          : Seen{{QStringLiteral("Varování"), kConfirmation}};
+                const Seen expected =
+                    at <= checks ? Seen{} : Seen{{QStringLiteral("Varování"), kConfirmation}};
                 QVERIFY2(run.boxes == expected, where.constData());
                 QVERIFY2(run.closed && run.stopped, where.constData());
                 CheckFilesAndFolders(ExpectedFiles(clean, at, {}), linked);

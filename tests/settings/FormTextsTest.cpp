@@ -18,24 +18,26 @@ TSaveRefusal Unwritable(std::string path, WriteAccess access)
 // the system names where it can (POSIX), else an administrator (Windows); each only once.
 TEST(FormTexts, FilesTheUserMayNotChangeNameWhoMay)
 {
-    const WriteAccess rootsFile{WriteAccess::Answer::Denied, true, "/opt/dbsetup",
+    const WriteAccess rootsFile{WriteAccess::Answer::Denied,
+                                true,
+                                "/opt/dbsetup",
                                 {{Writer::Kind::User, "root"}, {Writer::Kind::Group, "adm"}}};
-    const WriteAccess rootsFolder{WriteAccess::Answer::Denied, false, "/opt/dbsetup",
-                                  {{Writer::Kind::User, "root"}}};
+    const WriteAccess rootsFolder{
+        WriteAccess::Answer::Denied, false, "/opt/dbsetup", {{Writer::Kind::User, "root"}}};
     const WriteAccess readOnly{WriteAccess::Answer::ReadOnly, true, "/opt/dbsetup", {}};
-    EXPECT_EQ(SettingsForm::FormTexts::UnwritableFiles(
-                  {Unwritable("/opt/dbsetup/DB.ini", rootsFile),
-                   Unwritable("/opt/dbsetup/DB.dat", rootsFolder),
-                   Unwritable("/opt/dbsetup/dbsetup.ini", readOnly)},
-                  false),
-              "Tento uživatel nemůže změnit tyto soubory nastavení, a proto program změny "
-              "neuloží:\r\r\"/opt/dbsetup/DB.ini\"\r\"/opt/dbsetup/DB.dat\"\r"
-              "\"/opt/dbsetup/dbsetup.ini\" (jen pro čtení)\r\r"
-              "Soubor \"/opt/dbsetup/DB.ini\" smí měnit: uživatel root, skupina adm.\r\r"
-              "Soubory ve složce \"/opt/dbsetup\" smí vytvářet: uživatel root."_cp1250);
+    EXPECT_EQ(
+        SettingsForm::FormTexts::UnwritableFiles({Unwritable("/opt/dbsetup/DB.ini", rootsFile),
+                                                  Unwritable("/opt/dbsetup/DB.dat", rootsFolder),
+                                                  Unwritable("/opt/dbsetup/dbsetup.ini", readOnly)},
+                                                 false),
+        "Tento uživatel nemůže změnit tyto soubory nastavení, a proto program změny "
+        "neuloží:\r\r\"/opt/dbsetup/DB.ini\"\r\"/opt/dbsetup/DB.dat\"\r"
+        "\"/opt/dbsetup/dbsetup.ini\" (jen pro čtení)\r\r"
+        "Soubor \"/opt/dbsetup/DB.ini\" smí měnit: uživatel root, skupina adm.\r\r"
+        "Soubory ve složce \"/opt/dbsetup\" smí vytvářet: uživatel root."_cp1250);
 
-    const WriteAccess programFiles{WriteAccess::Answer::Denied, true,
-                                   "C:\\Program Files\\Firma", {}};
+    const WriteAccess programFiles{
+        WriteAccess::Answer::Denied, true, "C:\\Program Files\\Firma", {}};
     EXPECT_EQ(SettingsForm::FormTexts::UnwritableFiles(
                   {Unwritable("C:\\Program Files\\Firma\\DB.ini", programFiles),
                    Unwritable("C:\\Program Files\\Firma\\DB.dat", programFiles)},

@@ -4,6 +4,7 @@ program that needs nothing but Windows itself, with its icon, version informatio
     DBSETUP_EXE=<dbsetup.exe> python3 test_exe.py"""
 
 import os
+import re
 import struct
 import unittest
 from pathlib import Path
@@ -62,6 +63,7 @@ class PortableExecutable:
         return self.data[start:self.data.index(b"\0", start)].decode("ascii")
 
     def imported_dlls(self):
+        """The DLLs the loader loads at the start."""
         rva, _ = self.directories[1]
         names = []
         descriptor = self.offset(rva)
@@ -71,6 +73,23 @@ class PortableExecutable:
                 return names
             names.append(self.text(fields[3]))
             descriptor += 20
+
+    def rva(self, offset):
+        for virtual_size, address, raw_size, pointer in self.sections:
+            if pointer <= offset < pointer + min(virtual_size, raw_size):
+                return offset - pointer + address
+        return None
+
+    def delay_loaded_dlls(self):
+        """The DLLs loaded when the program first calls them. The GNU linker leaves the delay
+        import directory empty, so their descriptors are found by what they hold: the attribute
+        1 (addresses are relative) and the relative address of the DLL's name."""
+        names = []
+        for name in re.finditer(rb"[\w.-]+\.dll\0", self.data, re.IGNORECASE):
+            rva = self.rva(name.start())
+            if rva is not None and struct.pack("<II", 1, rva) in self.data:
+                names.append(name.group()[:-1].decode("ascii"))
+        return names
 
     def resources(self):
         """{(type, name): [bytes of each language's data]}; names and types as ids."""
@@ -113,7 +132,10 @@ class ExeTest(unittest.TestCase):
         self.assertLessEqual(size, MAX_SIZE, f"{size:,} bytes, {size - MAX_SIZE:,} too many")
 
     def test_needs_only_windows_own_dlls(self):
-        dlls = {name.lower() for name in self.exe.imported_dlls()}
+        delay_loaded = {name.lower() for name in self.exe.delay_loaded_dlls()}
+        # Those Qt links for what the dialog seldom does (tools/build-windows.sh).
+        self.assertIn("d3d11.dll", delay_loaded)
+        dlls = {name.lower() for name in self.exe.imported_dlls()} | delay_loaded
         self.assertIn("user32.dll", dlls)
         # Not Qt's, nor the compiler's runtime (libstdc++, libgcc, winpthread): all linked in.
         # The api-ms-win-core-* names are Windows' own API sets, which its loader resolves.

@@ -198,6 +198,18 @@ std::optional<WriteAccess::Answer> AnswerOf(int result)
     return std::nullopt;
 }
 
+// The answer, with who may write the file or folder at path.
+Result<WriteAccess> WithWriters(WriteAccess access, WriteAccess::Answer answer,
+                                const std::string& path, const struct stat& info)
+{
+    access.answer = answer;
+    Result<std::vector<Writer>> writers = WritersOf(path, info);
+    if (!writers)
+        return writers.error();
+    access.writers = std::move(*writers);
+    return access;
+}
+
 Result<WriteAccess> ForExistingFile(const std::string& path, const struct stat& info,
                                     WriteAccess access)
 {
@@ -211,12 +223,7 @@ Result<WriteAccess> ForExistingFile(const std::string& path, const struct stat& 
             : AnswerOf(::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS));
     if (!answer)
         return LastError();
-    access.answer = *answer;
-    Result<std::vector<Writer>> writers = WritersOf(path, info);
-    if (!writers)
-        return writers.error();
-    access.writers = std::move(*writers);
-    return access;
+    return WithWriters(std::move(access), *answer, path, info);
 }
 
 Result<WriteAccess> ForMissingFile(const std::string& folder, WriteAccess access)
@@ -239,12 +246,7 @@ Result<WriteAccess> ForMissingFile(const std::string& folder, WriteAccess access
         AnswerOf(::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS));
     if (!answer)
         return LastError();
-    access.answer = *answer;
-    Result<std::vector<Writer>> writers = WritersOf(folder, info);
-    if (!writers)
-        return writers.error();
-    access.writers = std::move(*writers);
-    return access;
+    return WithWriters(std::move(access), *answer, folder, info);
 }
 
 } // namespace

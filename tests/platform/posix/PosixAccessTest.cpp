@@ -31,6 +31,14 @@ using Answer = WriteAccess::Answer;
 using Kind = Writer::Kind;
 using Writers = std::vector<Writer>;
 
+// A file or folder's name in the test's folder, and what WriteAccessTo answers for it.
+struct AccessRow
+{
+    const char* name;
+    Answer answer;
+    bool fileExists;
+};
+
 constexpr uid_t kNobody = 65534;
 // Ids with no name on any ordinary system, shown by their numbers.
 constexpr unsigned kNoName = 43210;
@@ -80,21 +88,15 @@ TEST(PosixWriteAccess, TheCurrentUser)
     folder.Write("DB.dat", "x");
     folder.MakeReadOnly("DB.dat");
     fs::create_directory(folder.Path() / "sub");
-    struct Row
-    {
-        const char* name;
-        Answer answer;
-        bool fileExists;
-    };
     // The file without write permission is read-only to root as well.
-    const Row rows[] = {
+    const AccessRow rows[] = {
         {"DB.ini", Answer::Allowed, true},
         {"DB.dat", Answer::ReadOnly, true},
         {"missing.ini", Answer::Allowed, false},
         {"missing/DB.ini", Answer::FolderMissing, false},
         {"DB.ini/DB.ini", Answer::FolderMissing, false},
     };
-    for (const Row& row : rows) {
+    for (const AccessRow& row : rows) {
         SCOPED_TRACE(row.name);
         const auto access = platform::WriteAccessTo(folder.File(row.name));
         ASSERT_TRUE(access);
@@ -162,13 +164,7 @@ TEST(PosixWriteAccess, AnOrdinaryUser)
     Mode(base.Path() / "root/readonly.ini", 0444);
     Owner(base.Path() / "root/readonly.ini", kNobody, kNobody);
 
-    struct Row
-    {
-        const char* name;
-        Answer answer;
-        bool fileExists;
-    };
-    const Row rows[] = {
+    const AccessRow rows[] = {
         {"root/DB.ini", Answer::Denied, true},
         {"root/given.ini", Answer::Allowed, true},
         // Even the owner may not write a file without write permission until they give it back.
@@ -178,7 +174,7 @@ TEST(PosixWriteAccess, AnOrdinaryUser)
         // A folder this user may not pass hides whether the file exists.
         {"closed/DB.ini", Answer::Denied, false},
     };
-    for (const Row& row : rows) {
+    for (const AccessRow& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(AsNobody(base.File(row.name)), Encoded(row.answer, row.fileExists));
     }

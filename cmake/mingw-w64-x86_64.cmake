@@ -19,8 +19,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Everything linked in, winpthread included, so an .exe runs on its own without DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# ctest runs each Windows program through Wine, where there is one.
+# ctest runs each Windows program through Wine, where there is one, and starts it again where
+# Wine ended before the program ran (run-under-wine.sh).
 find_program(DBSETUP_WINE wine)
 if(DBSETUP_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${DBSETUP_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        bash ${CMAKE_CURRENT_LIST_DIR}/../tests/platform/win32/run-under-wine.sh ${DBSETUP_WINE})
 endif()

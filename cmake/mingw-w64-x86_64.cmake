@@ -1,4 +1,4 @@
-# Cross-compiles for 64-bit Windows with mingw-w64 and runs the results under Wine:
+# Cross-compiles for 64-bit Windows with mingw-w64 (tests/CMakeLists.txt runs the tests under Wine):
 #   cmake -G Ninja -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 #         -DDBSETUP_BUILD_GUI=OFF
 # The posix thread model is the variant whose libstdc++ has std::thread and std::mutex.
@@ -18,11 +18,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Everything linked in, winpthread included, so an .exe runs on its own without DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# ctest runs each Windows program through Wine, where there is one, and starts it again where
-# Wine ended before the program ran (run-under-wine.sh).
-find_program(DBSETUP_WINE wine)
-if(DBSETUP_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR
-        bash ${CMAKE_CURRENT_LIST_DIR}/../tests/platform/win32/run-under-wine.sh ${DBSETUP_WINE})
-endif()

@@ -35,8 +35,9 @@ trap cleanup EXIT
 chmod 0755 "$work"
 mkdir "$work/home" "$work/prefix"
 chown $nobody:$nobody "$work/home" "$work/prefix"
-# The build folder need not be open to others.
+# The build and source folders need not be open to others.
 install -m 0755 "$test_program" "$work/test.exe"
+install -m 0755 "$(dirname "${BASH_SOURCE[0]}")/run-under-wine.sh" "$work/run-under-wine.sh"
 
 fixture=$work/fixture
 mkdir -p "$fixture/root" "$fixture/open" "$fixture/closed"
@@ -55,4 +56,4 @@ chmod 0777 "$fixture/open"
 chmod 0700 "$fixture/closed"
 
 export DBSETUP_NOBODY_FIXTURE="Z:${fixture//\//\\}"
-as_nobody "$wine" "$work/test.exe" "$@"
+as_nobody bash "$work/run-under-wine.sh" "$wine" "$work/test.exe" "$@"

@@ -172,6 +172,9 @@ void TMessageForm::Prepare(const QString& text, MessageKind kind, MessageButtons
     setAccessibleDescription(Label1->SpokenText());
     for (QLabel* image : {Image1, Image2, Image3, Image4})
         image->setVisible(image == picture);
+    // The picture says what the title says; unnamed, it would be heard as a nameless graphic.
+    if (picture != nullptr)
+        picture->setAccessibleName(title);
 
     buttons_ = buttons;
     const auto all = Buttons();

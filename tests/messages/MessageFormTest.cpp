@@ -379,8 +379,8 @@ void MessageFormTest::ampersands()
     QCOMPARE(doubled, oneAmpersand);
 }
 
-// A screen reader names the box by its title and reads the message as shown, from the label and
-// as the box's description; the buttons by their captions.
+// A screen reader names the box and its picture by its title and reads the message as shown, from
+// the label and as the box's description; the buttons by their captions.
 void MessageFormTest::screenReadersHearTheBox()
 {
     TMessageForm form;
@@ -395,6 +395,9 @@ void MessageFormTest::screenReadersHearTheBox()
     QAccessibleInterface* text = QAccessible::queryAccessibleInterface(form.Label1);
     QCOMPARE(text->role(), QAccessible::StaticText);
     QCOMPARE(text->text(QAccessible::Name), spoken);
+    QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(form.Image2);
+    QCOMPARE(picture->role(), QAccessible::Graphic);
+    QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("Chyba"));
     QCOMPARE(QAccessible::queryAccessibleInterface(form.BitBtn3)->text(QAccessible::Name),
              QStringLiteral("OK"));
     QCOMPARE(QAccessible::queryAccessibleInterface(form.BitBtn5)->text(QAccessible::Name),

@@ -229,7 +229,8 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
         !putBack.empty())
         ShowError(FormTexts::FilesPutBack(putBack));
     LoadSettingsLocation();
-    TellProblemsWithTheFiles();
+    const std::vector<TSaveRefusal> aliased = AliasedFiles();
+    TellProblemsWithTheFiles(aliased);
 
     const std::string section = DatabaseSection();
     const IniFile databaseIni(SettingsLocation.DatabaseIniPath,
@@ -237,7 +238,7 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
     Edit1->setText(ToQString(databaseIni.ReadText(section, kHost, "")));
     Edit2->setText(ToQString(databaseIni.ReadText(section, kUser, "")));
 
-    loadedPassword_ = ReadPassword();
+    loadedPassword_ = ReadPassword(aliased);
     Edit3->setText(ToQString(loadedPassword_));
     loadedPasswordShown_ = Edit3->text();
     // A key from the file only outlives the read together with a password.
@@ -263,12 +264,12 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
 
 // Told before the dialog opens: why fields are empty, why a save would be refused, and which
 // copies of the files older programs may read instead.
-void TForm1::TellProblemsWithTheFiles()
+void TForm1::TellProblemsWithTheFiles(const std::vector<TSaveRefusal>& aliased)
 {
     for (const TRefusedFile& file : SettingsLocation.RefusedFiles)
         ShowError(FormTexts::RefusedFile(file));
-    for (const TSaveRefusal& aliased : AliasedFiles())
-        ShowError(FormTexts::AliasedFiles(aliased));
+    for (const TSaveRefusal& pair : aliased)
+        ShowError(FormTexts::AliasedFiles(pair));
     for (const TVirtualStoreCopy& copy : VirtualStoreCopies())
         MessagesCZ::ShowMessageForm(FormTexts::VirtualStoreCopy(copy.Path, copy.Copy),
                                     MessageKind::Warning, MessageButtons::OK, 0);
@@ -298,10 +299,9 @@ void TForm1::OfferAdministratorRights(const std::vector<TSaveRefusal>& unwritabl
 // The password the file holds; its failures are told by their number alone. A file refused when
 // the settings were loaded, or one that is another settings file too, has been told of already
 // and is not read.
-std::string TForm1::ReadPassword() const
+std::string TForm1::ReadPassword(const std::vector<TSaveRefusal>& aliased) const
 {
     const std::string& path = SettingsLocation.PasswordFilePath;
-    const std::vector<TSaveRefusal> aliased = AliasedFiles();
     if (RefusalOf(path) || std::any_of(aliased.begin(), aliased.end(), [&](const TSaveRefusal& a) {
             return a.path == path || a.other == path;
         }))

@@ -67,9 +67,9 @@ private:
     void LayOutControls(qreal devicePixelRatio);
     // How wide the texts are in the controls' current font.
     FormLayout::TextWidths MeasuredTexts() const;
-    void TellProblemsWithTheFiles();
+    void TellProblemsWithTheFiles(const std::vector<TSaveRefusal>& aliased);
     void OfferAdministratorRights(const std::vector<TSaveRefusal>& unwritable);
-    std::string ReadPassword() const;
+    std::string ReadPassword(const std::vector<TSaveRefusal>& aliased) const;
     // What the save writes, in code page 1250; nullopt after telling the user which field cannot
     // be stored.
     std::optional<TFieldTexts> CollectFieldTexts() const;

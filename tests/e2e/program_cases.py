@@ -20,6 +20,17 @@ ERROR_TITLE = "Chyba"
 COMPUTER_KEY = "Jméno počítače v hlavičce"
 STORED_KEY = -7777
 
+# Every setting the dialog edits stored, between a comment and a section it must leave alone, with
+# the bit field in hexadecimal: what the full saves start from.
+FULL_SETTINGS = {
+    "dbsetup.ini": ini("; where the database settings live", "[Ini]", "Adresa=DB.ini",
+                       "Passw=DB.dat", "Sekce=Účetnictví", "Bin=0x1"),
+    "DB.ini": ini("; companion database", "[Účetnictví]", "Host=old-host", "User=old-user",
+                  "Database=old", "MaxSegmentSQL=100000", "MinZip=200000", "", "[Databáze]",
+                  "Host=untouched"),
+    "DB.dat": encode_password(STORED_KEY, b"old-secret"),
+}
+
 # The form's fixed layout, in client coordinates: the three text fields above the password.
 CLIENT_SIZE = (327, 310)
 EDIT2_TOP_LEFT = (15 + 85, 16 + 44)
@@ -270,14 +281,7 @@ class ProgramCases(ProgramFixture):
                 self.assert_companion_not_started()
 
     def test_full_save_edits_the_files_in_place_and_restarts_the_companion(self):
-        write_files(self.folder, {
-            "dbsetup.ini": ini("; where the database settings live", "[Ini]", "Adresa=DB.ini",
-                               "Passw=DB.dat", "Sekce=Účetnictví", "Bin=0x1"),
-            "DB.ini": ini("; companion database", "[Účetnictví]", "Host=old-host",
-                          "User=old-user", "Database=old", "MaxSegmentSQL=100000",
-                          "MinZip=200000", "", "[Databáze]", "Host=untouched"),
-            "DB.dat": encode_password(STORED_KEY, b"old-secret"),
-        })
+        write_files(self.folder, FULL_SETTINGS)
         # No quotes inside the argument: on Windows the program's command line is split where
         # quotes only group, so its one argument cannot hold one (test_dbsetup.py has them).
         # Only the first argument is the companion's command line; a second one is ignored.

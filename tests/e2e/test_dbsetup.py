@@ -25,7 +25,8 @@ sys.dont_write_bytecode = True
 from e2e_support import (FORM_TITLE, INFORMATION_TITLE, TIMEOUT, Dbsetup, computer_name,
                          cp1250, encode_password, ini, missing_tools, read_files, skip_without,
                          write_files)
-from program_cases import (COMPUTER_KEY, ERROR_TITLE, STORED_KEY, LinuxTarget, ProgramFixture)
+from program_cases import (COMPUTER_KEY, ERROR_TITLE, FULL_SETTINGS, STORED_KEY, LinuxTarget,
+                           ProgramFixture)
 
 NOBODY = 65534
 DBSETUP = Path(os.environ.get("DBSETUP", "dbsetup"))
@@ -112,15 +113,7 @@ class DbsetupTest(ProgramFixture, unittest.TestCase):
         self.assertEqual(session_leader, "1")
 
     def test_full_save_writes_every_key_and_starts_the_companion(self):
-        stored = {
-            "dbsetup.ini": ini("; where the database settings live", "[Ini]", "Adresa=DB.ini",
-                               "Passw=DB.dat", "Sekce=Účetnictví", "Bin=0x1"),
-            "DB.ini": ini("; companion database", "[Účetnictví]", "Host=old-host",
-                          "User=old-user", "Database=old", "MaxSegmentSQL=100000",
-                          "MinZip=200000", "", "[Databáze]", "Host=untouched"),
-            "DB.dat": encode_password(STORED_KEY, b"old-secret"),
-        }
-        write_files(self.folder, stored)
+        write_files(self.folder, FULL_SETTINGS)
         session = self.start(self.restart_command("--reload", '"dvě slova"'))
         self.save(session, "db.firma.cz", "účetní", "nové heslo", "firma", "300000", "400000")
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-// What the write journal needs of the operating system: this user's journal folder, files there
+// What the write journal needs of the operating system: this user's journal folders, files there
 // that only whole journals appear as and that one process holds at a time, and the plain write
 // in place that puts an old content back. Paths here are as the system names them.
 namespace platform::JournalStore {
@@ -23,12 +23,16 @@ public:
     virtual Result<> Remove() = 0;
 };
 
-// A new journal file holding bytes: flushed to the disk before it appears under its name, held
-// from the start.
-Result<std::unique_ptr<HeldFile>> Create(std::string_view bytes);
+// The folders this user keeps journals in, in the order they are tried: a folder that cannot take
+// a journal (missing and not creatable, full, over quota) gives way to the next.
+std::vector<std::string> Folders();
 
-// The journal files of this user, each as a path.
-std::vector<std::string> List();
+// A new journal file in folder (made first where it is missing) holding bytes: flushed to the
+// disk before it appears under its name, held from the start.
+Result<std::unique_ptr<HeldFile>> CreateIn(const std::string& folder, std::string_view bytes);
+
+// The journal files of this user in folder, each as a path.
+std::vector<std::string> ListIn(const std::string& folder);
 
 struct Held
 {

@@ -4,6 +4,8 @@
 #include "JournalFormat.h"
 #include "JournalStore.h"
 
+#include <optional>
+
 namespace platform {
 namespace {
 
@@ -43,6 +45,39 @@ Recovery Recover(const JournalFormat::Entry& entry)
                                                                       : Recovery::Kept;
 }
 
+// A journal file holding bytes, in the first of this user's journal folders that can take it.
+Result<std::unique_ptr<JournalStore::HeldFile>> Store(std::string_view bytes)
+{
+    Failure last = Failure::Unexpected();
+    for (const std::string& folder : JournalStore::Folders()) {
+        Result<std::unique_ptr<JournalStore::HeldFile>> file =
+            JournalStore::CreateIn(folder, bytes);
+        if (file)
+            return file;
+        last = file.error();
+    }
+    return last;
+}
+
+// Acts on the journal at path, unless another dbsetup holds it; the file it put back, if any.
+std::optional<std::string> RecoverJournal(const std::string& path)
+{
+    Result<JournalStore::Held> held = JournalStore::Hold(path);
+    // Busy: another dbsetup is writing in place right now.
+    if (!held)
+        return std::nullopt;
+    const std::optional<JournalFormat::Entry> entry = JournalFormat::Decode(held->bytes);
+    // A journal appears only once whole, so one that is not was never ours to act on.
+    const Recovery recovery = entry ? Recover(*entry) : Recovery::NothingToDo;
+    if (recovery == Recovery::Kept)
+        return std::nullopt; // tried again at the next start
+    // A journal that stays is looked at again at the next start, and then has nothing to do.
+    static_cast<void>(held->file->Remove());
+    if (recovery == Recovery::PutBack)
+        return JournalStore::AsText(entry->target);
+    return std::nullopt;
+}
+
 } // namespace
 
 Result<std::unique_ptr<WriteJournal>> WriteJournal::Begin(const std::string& target,
@@ -62,8 +97,7 @@ Result<std::unique_ptr<WriteJournal>> WriteJournal::Begin(const std::string& tar
     entry.oldContent = oldContent;
     entry.newSize = newContent.size();
     entry.newHash = JournalFormat::Hash(newContent);
-    Result<std::unique_ptr<JournalStore::HeldFile>> file =
-        JournalStore::Create(JournalFormat::Encode(entry));
+    Result<std::unique_ptr<JournalStore::HeldFile>> file = Store(JournalFormat::Encode(entry));
     if (!file)
         return file.error();
     return std::unique_ptr<WriteJournal>(std::make_unique<StoredJournal>(std::move(*file)));
@@ -72,21 +106,10 @@ Result<std::unique_ptr<WriteJournal>> WriteJournal::Begin(const std::string& tar
 std::vector<std::string> RecoverInterruptedWrites()
 {
     std::vector<std::string> putBack;
-    for (const std::string& path : JournalStore::List()) {
-        Result<JournalStore::Held> held = JournalStore::Hold(path);
-        // Busy: another dbsetup is writing in place right now.
-        if (!held)
-            continue;
-        const std::optional<JournalFormat::Entry> entry = JournalFormat::Decode(held->bytes);
-        // A journal appears only once whole, so one that is not was never ours to act on.
-        const Recovery recovery = entry ? Recover(*entry) : Recovery::NothingToDo;
-        if (recovery == Recovery::Kept)
-            continue; // tried again at the next start
-        if (recovery == Recovery::PutBack)
-            putBack.push_back(JournalStore::AsText(entry->target));
-        // A journal that stays is looked at again at the next start, and then has nothing to do.
-        static_cast<void>(held->file->Remove());
-    }
+    for (const std::string& folder : JournalStore::Folders())
+        for (const std::string& path : JournalStore::ListIn(folder))
+            if (std::optional<std::string> file = RecoverJournal(path))
+                putBack.push_back(std::move(*file));
     return putBack;
 }
 

@@ -31,20 +31,6 @@ std::string HomeFolder()
     return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
 }
 
-// Where this user's journals are kept: the user's state folder, and, for a user whose home this
-// process cannot write (a service account, a changed user id), a folder of their own in /var/tmp,
-// which outlives a restart as the journals must.
-std::vector<std::string> Folders()
-{
-    std::vector<std::string> folders;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
-        folders.push_back(std::string(state) + "/dbsetup/journal");
-    else if (const std::string home = HomeFolder(); !home.empty())
-        folders.push_back(home + "/.local/state/dbsetup/journal");
-    folders.push_back("/var/tmp/dbsetup-journal-" + std::to_string(::geteuid()));
-    return folders;
-}
-
 // Only a folder of this user's that no one else may change holds journals: a journal puts
 // content back into files, so another user's must never be taken for one.
 bool Ours(const std::string& folder)
@@ -118,8 +104,38 @@ Result<int> CreateUnnamed(const std::string& folder, std::string& temporary)
     return descriptor;
 }
 
+// Unfinished journals of processes that ended before naming them.
+void RemoveUnfinished(const std::string& folder, const std::string& name)
+{
+    const std::string path = folder + "/" + name;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return;
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(path.c_str());
+    ::close(descriptor);
+}
+
+} // namespace
+
+// The user's state folder, and a folder of the user's own in /var/tmp, which outlives a restart as
+// the journals must, for when the home cannot take a journal: a service account, a changed user
+// id, a full home or one over its quota.
+std::vector<std::string> Folders()
+{
+    std::vector<std::string> folders;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
+        folders.push_back(std::string(state) + "/dbsetup/journal");
+    else if (const std::string home = HomeFolder(); !home.empty())
+        folders.push_back(home + "/.local/state/dbsetup/journal");
+    folders.push_back("/var/tmp/dbsetup-journal-" + std::to_string(::geteuid()));
+    return folders;
+}
+
 Result<std::unique_ptr<HeldFile>> CreateIn(const std::string& folder, std::string_view bytes)
 {
+    if (Result<> made = MakeFolder(folder); !made)
+        return made.error();
     std::string temporary;
     const Result<int> descriptor = CreateUnnamed(folder, temporary);
     if (!descriptor)
@@ -147,52 +163,22 @@ Result<std::unique_ptr<HeldFile>> CreateIn(const std::string& folder, std::strin
     return std::unique_ptr<HeldFile>(std::make_unique<PosixHeldFile>(*descriptor, path));
 }
 
-// Unfinished journals of processes that ended before naming them.
-void RemoveUnfinished(const std::string& folder, const std::string& name)
-{
-    const std::string path = folder + "/" + name;
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0)
-        return;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
-        ::unlink(path.c_str());
-    ::close(descriptor);
-}
-
-} // namespace
-
-// In the first of the folders this user can keep journals in.
-Result<std::unique_ptr<HeldFile>> Create(std::string_view bytes)
-{
-    Failure last = Failure::Unexpected();
-    for (const std::string& folder : Folders()) {
-        if (Result<> made = MakeFolder(folder); !made) {
-            last = made.error();
-            continue;
-        }
-        return CreateIn(folder, bytes);
-    }
-    return last;
-}
-
-std::vector<std::string> List()
+std::vector<std::string> ListIn(const std::string& folder)
 {
     std::vector<std::string> journals;
-    for (const std::string& folder : Folders()) {
-        if (!Ours(folder))
-            continue;
-        DIR* listing = ::opendir(folder.c_str());
-        if (listing == nullptr)
-            continue;
-        while (const dirent* entry = ::readdir(listing)) {
-            const std::string_view name = entry->d_name;
-            if (name.ends_with(kSuffix))
-                journals.push_back(folder + "/" + std::string(name));
-            else if (name.starts_with(".unfinished-"))
-                RemoveUnfinished(folder, std::string(name));
-        }
-        ::closedir(listing);
+    if (!Ours(folder))
+        return journals;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        return journals;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name.ends_with(kSuffix))
+            journals.push_back(folder + "/" + std::string(name));
+        else if (name.starts_with(".unfinished-"))
+            RemoveUnfinished(folder, std::string(name));
     }
+    ::closedir(listing);
     return journals;
 }
 

@@ -21,21 +21,6 @@ constexpr std::wstring_view kUnfinished = L".unfinished";
 // A journal holds a settings file's old content and little else.
 constexpr std::uint64_t kMaxJournalSize = kMaxSettingsFileSize + 65536;
 
-// This user's local application data folder, which roaming profiles leave on the machine, and
-// the user's temporary folder where there is none.
-std::vector<std::wstring> Folders()
-{
-    std::vector<std::wstring> folders;
-    PWSTR local = nullptr;
-    if (::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &local) == S_OK)
-        folders.push_back(std::wstring(local) + L"\\dbsetup\\journal");
-    ::CoTaskMemFree(local);
-    wchar_t temporary[MAX_PATH + 1] = {};
-    if (const DWORD length = ::GetTempPathW(MAX_PATH + 1, temporary); length > 0)
-        folders.push_back(std::wstring(temporary, length) + L"dbsetup-journal");
-    return folders;
-}
-
 Result<> MakeFolder(const std::wstring& folder)
 {
     for (std::size_t slash = folder.find(L'\\', 3);; slash = folder.find(L'\\', slash + 1)) {
@@ -96,9 +81,29 @@ Result<> Rename(HANDLE handle, const std::wstring& path)
     return {};
 }
 
-Result<std::unique_ptr<HeldFile>> CreateIn(const std::wstring& folder, std::string_view bytes)
+} // namespace
+
+// This user's local application data folder, which roaming profiles leave on the machine, and
+// the user's temporary folder for when there is none or it cannot take a journal.
+std::vector<std::string> Folders()
 {
-    const std::wstring name = folder + L"\\" + RandomName();
+    std::vector<std::string> folders;
+    PWSTR local = nullptr;
+    if (::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &local) == S_OK)
+        folders.push_back(Utf8(std::wstring(local) + L"\\dbsetup\\journal"));
+    ::CoTaskMemFree(local);
+    wchar_t temporary[MAX_PATH + 1] = {};
+    if (const DWORD length = ::GetTempPathW(MAX_PATH + 1, temporary); length > 0)
+        folders.push_back(Utf8(std::wstring(temporary, length) + L"dbsetup-journal"));
+    return folders;
+}
+
+Result<std::unique_ptr<HeldFile>> CreateIn(const std::string& folder, std::string_view bytes)
+{
+    const std::wstring wideFolder = WidenedUtf8(folder);
+    if (Result<> made = MakeFolder(wideFolder); !made)
+        return made.error();
+    const std::wstring name = wideFolder + L"\\" + RandomName();
     const std::wstring unfinished = name + std::wstring(kUnfinished);
     const HANDLE handle = ::CreateFileW(unfinished.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                         0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -115,42 +120,25 @@ Result<std::unique_ptr<HeldFile>> CreateIn(const std::wstring& folder, std::stri
     return std::unique_ptr<HeldFile>(std::move(file));
 }
 
-} // namespace
-
-// In the first of the folders this user can keep journals in.
-Result<std::unique_ptr<HeldFile>> Create(std::string_view bytes)
-{
-    Failure last = Failure::Unexpected();
-    for (const std::wstring& folder : Folders()) {
-        if (Result<> made = MakeFolder(folder); !made) {
-            last = made.error();
-            continue;
-        }
-        return CreateIn(folder, bytes);
-    }
-    return last;
-}
-
-std::vector<std::string> List()
+std::vector<std::string> ListIn(const std::string& folder)
 {
     std::vector<std::string> journals;
-    for (const std::wstring& folder : Folders()) {
-        WIN32_FIND_DATAW found;
-        const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE)
-            continue;
-        do {
-            const std::wstring name = found.cFileName;
-            const std::wstring path = folder + L"\\" + name;
-            if (name.ends_with(kSuffix))
-                journals.push_back(Utf8(path));
-            // Unfinished journals of processes that ended before naming them; one that is still
-            // being written is held, and cannot be deleted.
-            else if (name.ends_with(kUnfinished))
-                ::DeleteFileW(path.c_str());
-        } while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-    }
+    WIN32_FIND_DATAW found;
+    const std::wstring wideFolder = WidenedUtf8(folder);
+    const HANDLE search = ::FindFirstFileW((wideFolder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return journals;
+    do {
+        const std::wstring name = found.cFileName;
+        const std::wstring path = wideFolder + L"\\" + name;
+        if (name.ends_with(kSuffix))
+            journals.push_back(Utf8(path));
+        // Unfinished journals of processes that ended before naming them; one that is still
+        // being written is held, and cannot be deleted.
+        else if (name.ends_with(kUnfinished))
+            ::DeleteFileW(path.c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
     return journals;
 }
 

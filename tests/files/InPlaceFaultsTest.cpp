@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -22,12 +23,11 @@
 
 namespace {
 
-// What the stand-ins do. The n-th write (counted from 1) writes half of what it was given, then
-// fails with error, or, with error 0, ends the process there as a kill would.
+// What the stand-ins do. Each write named in failing (counted from 1) writes half of what it was
+// given, then fails with its error, or, with error 0, ends the process there as a kill would.
 struct Faults
 {
-    int failingWrite = 0;
-    int error = 0;
+    std::map<int, int> failing;
     bool noReservation = false; // fallocate as on a file system that cannot reserve (ext2)
     std::uint64_t freeBlocks = std::numeric_limits<std::uint64_t>::max();
     int writes = 0;
@@ -40,11 +40,11 @@ constexpr int kKilled = 42;
 
 extern "C" ssize_t pwrite(int descriptor, const void* data, size_t count, off_t offset)
 {
-    if (++faults.writes == faults.failingWrite) {
+    if (const auto fault = faults.failing.find(++faults.writes); fault != faults.failing.end()) {
         ::syscall(SYS_pwrite64, descriptor, data, count / 2, offset);
-        if (faults.error == 0)
+        if (fault->second == 0)
             ::_exit(kKilled);
-        errno = faults.error;
+        errno = fault->second;
         return -1;
     }
     return ::syscall(SYS_pwrite64, descriptor, data, count, offset);
@@ -88,9 +88,20 @@ protected:
     void SetUp() override
     {
         ::setenv("XDG_STATE_HOME", (state.Path() / "state").c_str(), 1);
+        fallbackExisted = fs::exists(Fallback());
         Prepare();
     }
-    void TearDown() override { faults = {}; }
+    void TearDown() override
+    {
+        faults = {};
+        std::error_code notEmpty;
+        if (!fallbackExisted)
+            fs::remove(Fallback(), notEmpty);
+    }
+
+    // The journal folder of this user that a journal goes to when the state folder cannot take
+    // it; left as the test found it.
+    static fs::path Fallback() { return "/var/tmp/dbsetup-journal-" + std::to_string(::geteuid()); }
 
     void Prepare() const
     {
@@ -100,6 +111,20 @@ protected:
     }
 
     std::string Path() const { return folder.File("DB.ini"); }
+
+    // The exit code of a child process that writes the new content with childFaults: 0 written,
+    // 1 failed, kKilled killed.
+    int WriteInChild(const Faults& childFaults) const
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            faults = childFaults;
+            ::_exit(platform::WriteWholeFile(Path(), kNew) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 
     // The journals this user keeps: none once every write has ended or been undone.
     std::vector<std::string> Journals() const
@@ -114,6 +139,7 @@ protected:
 
     TempFolder folder;
     TempFolder state;
+    bool fallbackExisted = false;
 };
 
 TEST_F(InPlaceFaultsTest, AFailedWriteLeavesTheOldContentAndNoJournal)
@@ -128,12 +154,12 @@ TEST_F(InPlaceFaultsTest, AFailedWriteLeavesTheOldContentAndNoJournal)
         // Refused before the first byte: the growth does not fit the free space.
         {"full disk that cannot reserve", {.noReservation = true, .freeBlocks = 2}, ENOSPC},
         // The second write is the file's own (the first is its journal): stopped half-way.
-        {"full disk half-way", {.failingWrite = 2, .error = ENOSPC}, ENOSPC},
-        {"I/O error half-way", {.failingWrite = 2, .error = EIO}, EIO},
-        {"quota half-way", {.failingWrite = 2, .error = EDQUOT}, EDQUOT},
-        {"file size limit half-way", {.failingWrite = 2, .error = EFBIG}, EFBIG},
-        // Without room for the journal nothing is written at all.
-        {"no room for the journal", {.failingWrite = 1, .error = ENOSPC}, ENOSPC},
+        {"full disk half-way", {.failing = {{2, ENOSPC}}}, ENOSPC},
+        {"I/O error half-way", {.failing = {{2, EIO}}}, EIO},
+        {"quota half-way", {.failing = {{2, EDQUOT}}}, EDQUOT},
+        {"file size limit half-way", {.failing = {{2, EFBIG}}}, EFBIG},
+        // Without room for a journal in either of the user's journal folders nothing is written.
+        {"no room for any journal", {.failing = {{1, ENOSPC}, {2, EDQUOT}}}, EDQUOT},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -157,16 +183,9 @@ TEST_F(InPlaceFaultsTest, AWriteKilledAtAnyWriteIsUndoneAtTheNextStart)
         SCOPED_TRACE("killed at write " + std::to_string(write));
         ASSERT_LT(write, 20) << "the write never completed";
         Prepare();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            faults = {.failingWrite = write, .error = 0};
-            ::_exit(platform::WriteWholeFile(Path(), kNew) ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_NE(WEXITSTATUS(status), 1);
-        completed = WEXITSTATUS(status) == 0;
+        const int exit = WriteInChild({.failing = {{write, 0}}});
+        ASSERT_TRUE(exit == 0 || exit == kKilled) << exit;
+        completed = exit == 0;
 
         const std::vector<std::string> recovered = platform::RecoverInterruptedWrites();
         const std::string content = folder.Read("DB.ini");
@@ -181,6 +200,21 @@ TEST_F(InPlaceFaultsTest, AWriteKilledAtAnyWriteIsUndoneAtTheNextStart)
         EXPECT_EQ(Journals(), std::vector<std::string>{});
     }
     EXPECT_EQ(putBack, 1);
+}
+
+// A journal that the state folder cannot take (a full home, one over its quota) goes to the
+// user's folder in /var/tmp, and undoes a killed write from there.
+TEST_F(InPlaceFaultsTest, AJournalTheStateFolderCannotTakeGoesToTheNextFolder)
+{
+    // The first write is the journal in the state folder, the second the one in /var/tmp, the
+    // third the file's own.
+    ASSERT_EQ(WriteInChild({.failing = {{1, EDQUOT}, {3, 0}}}), kKilled);
+    ASSERT_NE(folder.Read("DB.ini"), kOld);
+
+    platform::RecoverInterruptedWrites();
+    // Put back by this recovery, or by a dbsetup of another test that started meanwhile.
+    EXPECT_EQ(folder.Read("DB.ini"), kOld);
+    EXPECT_EQ(Journals(), std::vector<std::string>{});
 }
 
 // Another dbsetup that starts while a write is under way leaves that write's journal alone.

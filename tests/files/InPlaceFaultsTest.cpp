@@ -3,6 +3,7 @@
 // system calls: this test program's own pwrite, fallocate and fstatvfs stand in for the C
 // library's, and the file code linked into it calls them.
 
+#include "ChildProcess.h"
 #include "FileSystem.h"
 #include "FileTestSupport.h"
 #include "TempFolder.h"
@@ -18,7 +19,6 @@
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -27,7 +27,7 @@ namespace {
 // given, then fails with its error, or, with error 0, ends the process there as a kill would.
 struct Faults
 {
-    std::map<int, int> failing;
+    std::map<int, int> failing = {};
     bool noReservation = false; // fallocate as on a file system that cannot reserve (ext2)
     std::uint64_t freeBlocks = std::numeric_limits<std::uint64_t>::max();
     int writes = 0;
@@ -116,14 +116,10 @@ protected:
     // 1 failed, kKilled killed.
     int WriteInChild(const Faults& childFaults) const
     {
-        const pid_t child = ::fork();
-        if (child == 0) {
+        return InChild([&] {
             faults = childFaults;
-            ::_exit(platform::WriteWholeFile(Path(), kNew) ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return platform::WriteWholeFile(Path(), kNew) ? 0 : 1;
+        });
     }
 
     // The journals this user keeps: none once every write has ended or been undone.
@@ -225,12 +221,7 @@ TEST_F(InPlaceFaultsTest, AJournalInUseIsNotRecovered)
     ASSERT_TRUE(journal);
     folder.Write("DB.ini", kNew.substr(0, 100)); // the write, half done
 
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(platform::RecoverInterruptedWrites().empty() ? 0 : 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(InChild([] { return platform::RecoverInterruptedWrites().empty() ? 0 : 1; }), 0);
     EXPECT_EQ(Journals().size(), 1u);
 
     ASSERT_TRUE((*journal)->End());

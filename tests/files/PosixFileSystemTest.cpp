@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "Cp1250.h"
 #include "FileLock.h"
 #include "FileSystem.h"
@@ -21,7 +22,6 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -44,16 +44,12 @@ struct stat StatOf(const fs::path& path)
 // dbsetup's files. Gives the number of the failure action returned, 0 for none.
 int AsNobody(const std::function<platform::Result<>()>& action)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    return InChild([&] {
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            ::_exit(255);
+            return 255;
         const platform::Result<> done = action();
-        ::_exit(done ? 0 : done.error().Number());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 256;
+        return done ? 0 : done.error().Number();
+    });
 }
 
 // What a file is, beyond its content: who owns it, who may read and change it, and what the file
@@ -375,17 +371,6 @@ TEST(PosixFileSystem, ConvertsPathsToUtf8)
     EXPECT_EQ(FailureOf(platform::ReadWholeFile(path)), std::nullopt);
     EXPECT_EQ(*platform::ReadWholeFile(path), "x");
     EXPECT_EQ(platform::SystemFiles().Probe(path), platform::PathKind::File);
-}
-
-// Runs action in a child process and gives its exit status, or 128 + the signal that ended it.
-int InChild(const std::function<int()>& action)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(action());
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 // A write that would pass the file size limit is refused with EFBIG before it starts, by either

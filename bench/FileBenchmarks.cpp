@@ -6,12 +6,13 @@
 //
 // After the runs it prints the figures that matter with their targets.
 
+#include "FileLimits.h"
+#include "FileReading.h"
 #include "FileSystem.h"
+#include "FileTransaction.h"
 #include "IniFile.h"
-#include "PasswordFile.h"
 #include "PasswordFileFormat.h"
-#include "ProfileBackend.h"
-#include "SettingsLocation.h"
+#include "SettingsFiles.h"
 #include "SettingsSave.h"
 
 #include <benchmark/benchmark.h>
@@ -78,12 +79,14 @@ void IniWrite(benchmark::State& state)
     const std::string path = folder.File("large.ini");
     WriteFile(path, LargeIni(megabytes));
     const std::string section = LastSection(megabytes);
-    platform::EngineProfile engine;
     std::int64_t round = 0;
     for (auto _ : state) {
-        // A new value each time, so every write replaces the file.
-        const platform::ProfileValue value[] = {{"Key", std::to_string(++round)}};
-        if (!engine.WriteStrings(path, section, value))
+        // A new value each time, so every write replaces the file: read, edited, written whole.
+        const platform::Result<std::string> content = storage::ReadFile(path);
+        IniFile ini(content ? *content : std::string());
+        const TIniValue value[] = {{"Key", std::to_string(++round)}};
+        ini.WriteTexts(section, value);
+        if (!content || !storage::WriteFile(path, ini.Content()))
             state.SkipWithError("the write failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
@@ -97,8 +100,8 @@ void CopyFile(benchmark::State& state)
     WriteFile(path, LargeIni(megabytes));
     for (auto _ : state) {
         // A buffer of its own each time, as the INI write has.
-        const platform::Result<std::string> content = platform::ReadWholeFile(path);
-        if (!content || !platform::WriteWholeFile(path, *content))
+        const platform::Result<std::string> content = storage::ReadFile(path);
+        if (!content || !storage::WriteFile(path, *content))
             state.SkipWithError("the copy failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
@@ -121,8 +124,8 @@ void WholeSave(benchmark::State& state)
                                      "[Archiv]\r\nCesta=C:\\Data\\Archiv\r\nDny=30\r\n");
     WriteFile(folder.File("DB.dat"), PasswordFileFormat::Encode(4711, "tajn\xE9 heslo"));
     const std::string programDir = fs::path(folder.File("dbsetup.ini")).parent_path().string();
-    SettingsForm::SettingsLocation =
-        SettingsForm::ReadSettingsLocation(programDir, folder.File("dbsetup.ini"));
+    const TSettings settings = SettingsForm::ReadSettings(
+        {programDir, folder.File("dbsetup.ini"), folder.File("dbsetup")});
 
     std::int32_t round = 0;
     for (auto _ : state) {
@@ -134,8 +137,7 @@ void WholeSave(benchmark::State& state)
                                  "firma" + suffix,
                                  65536 + round % 2,
                                  131072 + round % 2};
-        const auto written = SettingsForm::SaveSettings(fields);
-        if (!written || !written->empty())
+        if (!SettingsForm::SaveSettings(settings, fields))
             state.SkipWithError("the save failed");
     }
 }

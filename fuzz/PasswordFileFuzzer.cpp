@@ -1,10 +1,7 @@
-// Random bytes as a password file. The file is read once, whole; the decoder must stop at the end
-// of the data, never return more characters than the length field says, and say the file was cut
-// short exactly when the data is shorter than the header says. Whatever is written must read back
-// unchanged.
+// Random bytes as a password file. The decoder must stop at the end of the data, never return more
+// characters than the length field says, and say the file was cut short exactly when the data is
+// shorter than the header says. Whatever is written must read back unchanged.
 
-#include "MemoryFileSystem.h"
-#include "PasswordFile.h"
 #include "PasswordFileFormat.h"
 
 #include <algorithm>
@@ -13,7 +10,6 @@
 
 namespace {
 
-const std::string kPath = "DB.dat";
 constexpr std::size_t kWord = 4;
 
 void Require(bool condition)
@@ -30,15 +26,8 @@ std::uint32_t WordAt(const std::uint8_t* bytes)
 
 void CheckDecoding(const std::uint8_t* bytes, std::size_t size)
 {
-    MemoryFileSystem files;
-    const platform::ScopedFileSystem scope(files);
-    files.files[kPath] = std::string(reinterpret_cast<const char*>(bytes), size);
-    const platform::Result<PasswordFileFormat::Decoded> read =
-        SettingsForm::ReadPasswordFile(kPath);
-    Require(read.has_value());
-    const PasswordFileFormat::Decoded& result = *read;
-
-    Require(files.reads == 1);
+    const PasswordFileFormat::Decoded result =
+        PasswordFileFormat::Decode(std::string_view(reinterpret_cast<const char*>(bytes), size));
     Require(result.key.has_value() == (size >= kWord));
     if (size < 2 * kWord) {
         Require(result.password.empty());
@@ -62,13 +51,10 @@ void CheckRoundTrip(const std::uint8_t* bytes, std::size_t size)
     std::memcpy(&key, bytes, kWord);
     const std::string password(reinterpret_cast<const char*>(bytes) + kWord, size - kWord);
 
-    MemoryFileSystem files;
-    const platform::ScopedFileSystem scope(files);
-    Require(SettingsForm::WritePasswordFile(kPath, key, password).has_value());
-    Require(files.files.at(kPath).size() == 2 * kWord + kWord * password.size());
-    const platform::Result<PasswordFileFormat::Decoded> result =
-        SettingsForm::ReadPasswordFile(kPath);
-    Require(result && result->complete);
+    const std::string file = PasswordFileFormat::Encode(key, password);
+    Require(file.size() == 2 * kWord + kWord * password.size());
+    const std::optional<PasswordFileFormat::Decoded> result = PasswordFileFormat::Decode(file);
+    Require(result->complete);
     Require(result->key == key);
     Require(result->password == password);
 }

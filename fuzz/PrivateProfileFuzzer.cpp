@@ -1,11 +1,11 @@
-// Random INI file bytes, then random reads and writes through our private-profile engine. A
-// write the engine accepts must change exactly the key it names: that key reads back what was
-// written, and every other key read so far reads as before. A write it refuses changes nothing.
+// Random INI file bytes, then random reads and writes through our private-profile engine, as the
+// settings use it. A write it accepts must change exactly the key it names: that key reads back
+// what was written, and every other key read so far reads as before. A name or value it cannot
+// write (one that would change the file's structure) is never written.
 
 #include "CodePage1250.h"
-#include "MemoryFileSystem.h"
+#include "IniFile.h"
 #include "PrivateProfile.h"
-#include "ProfileBackend.h"
 
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -13,8 +13,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kPath = "DB.ini";
 
 void Require(bool condition)
 {
@@ -68,11 +66,10 @@ std::string ConsumeValue(FuzzedDataProvider& data)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
     FuzzedDataProvider data(bytes, size);
-    MemoryFileSystem files;
-    const platform::ScopedFileSystem scope(files);
-    platform::EngineProfile engine;
-    if (data.ConsumeBool())
-        files.files[kPath] = data.ConsumeRandomLengthString(4096);
+    IniFile file(data.ConsumeBool() ? data.ConsumeRandomLengthString(4096) : std::string());
+    // A text in UTF-16 is a matter of its own.
+    if (PrivateProfile::IsUtf16(file.Content()))
+        return 0;
 
     std::vector<Name> names;
     for (int operation = 0; operation < 32 && data.remaining_bytes() > 0; ++operation) {
@@ -80,35 +77,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (names.size() < 24)
             names.push_back(name);
         if (data.ConsumeBool()) {
-            const std::string value = engine.ReadString(kPath, name.section, name.key, "\x01");
+            const std::string value = file.ReadText(name.section, name.key, "\x01");
             Require(value.size() <= PrivateProfile::kMaxValueLength);
             continue;
         }
 
         const std::string value = ConsumeValue(data);
-        const std::optional<std::string> before =
-            files.files.contains(kPath) ? std::optional(files.files[kPath]) : std::nullopt;
+        const TIniValue written[] = {{name.key, value}};
+        const bool writable = IniFile::CanWrite(name.section, written);
+        Require(writable == PrivateProfile::IsWritable(name.section, name.key, value));
+        if (!writable)
+            continue;
+        const std::string before = file.Content();
         std::vector<std::optional<std::string>> readsBefore;
         for (const Name& other : names)
-            readsBefore.push_back(
-                PrivateProfile::Read(before.value_or(""), other.section, other.key));
+            readsBefore.push_back(PrivateProfile::Read(before, other.section, other.key));
 
-        const platform::ProfileValue written[] = {{name.key, value}};
-        const platform::Result<> result = engine.WriteStrings(kPath, name.section, written);
-        if (!PrivateProfile::IsWritable(name.section, name.key, value)) {
-            Require(!result &&
-                    result.error() == platform::Failure::System(platform::kInvalidParameter));
-            Require((files.files.contains(kPath) ? std::optional(files.files[kPath])
-                                                 : std::nullopt) == before);
-            continue;
-        }
-        // A file that starts as UTF-16 text is never written into.
-        if (before && PrivateProfile::IsUtf16(*before)) {
-            Require(!result && files.files.at(kPath) == *before);
-            continue;
-        }
-        Require(result.has_value());
-        const std::string& after = files.files.at(kPath);
+        file.WriteTexts(name.section, written);
+        const std::string& after = file.Content();
         Require(PrivateProfile::Read(after, name.section, name.key) == ReadBack(value));
         for (std::size_t i = 0; i < names.size(); ++i) {
             const Name& other = names[i];

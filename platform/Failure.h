@@ -17,7 +17,7 @@ public:
         ShortWrite,
         // Refused before reading: a FIFO, a device or anything else that is no regular file.
         NotARegularFile,
-        // Refused before reading: larger than any settings file (kMaxSettingsFileSize).
+        // Larger than what was asked for: a file larger than any settings file.
         TooLarge,
         // Refused once read: a text in UTF-16, which the profile functions would read and write
         // in another encoding than the code page's, so a write would change what it does not
@@ -25,15 +25,28 @@ public:
         Utf16,
         // A lock that another process holds.
         Busy,
+        // A replacement could not keep what the file is (its folder takes no new file, or the
+        // new file could not be given the old one's owner, permissions or attributes); the file
+        // itself may still be written in place.
+        NotReplaceable,
+        // The name leads to another file than the one it was checked to be.
+        NotTheFile,
+        // A symbolic link (a reparse point on Windows) where links are not followed.
+        Link,
+        // Another program holds the file open without sharing it for writing (Windows).
+        InUse,
+        // A name longer than the system allows (the whole path or one of its parts).
+        NameTooLong,
+        // The user declined what the system asked them (the prompt for an administrator's
+        // rights).
+        Cancelled,
         // Anything else, such as running out of memory.
         Unexpected,
     };
 
     // The system's error number. A system that failed without saying why (0) gives Unexpected.
-    static Failure System(int number)
-    {
-        return number != 0 ? Failure(Reason::System, number) : Unexpected();
-    }
+    // The numbers of the reasons below that the system tells (InUse, NameTooLong) give those.
+    static Failure System(int number);
     static Failure EndOfFile() { return Failure(Reason::EndOfFile, 100); }
     static Failure ShortWrite() { return Failure(Reason::ShortWrite, 101); }
     static Failure Unexpected() { return Failure(Reason::Unexpected, 0); }
@@ -60,5 +73,14 @@ private:
     Reason reason_;
     int number_;
 };
+
+// The reason the system's error number tells, where it tells one of the reasons above: InUse,
+// NameTooLong, Cancelled; System otherwise. Each platform knows its own numbers.
+Failure::Reason ReasonOfSystemNumber(int number);
+
+inline Failure Failure::System(int number)
+{
+    return number != 0 ? Failure(ReasonOfSystemNumber(number), number) : Unexpected();
+}
 
 } // namespace platform

@@ -1,56 +1,102 @@
 #pragma once
 
+#include "FileIdentity.h"
 #include "Result.h"
 
-#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
-// Binary file access with the operating system's error numbers. The INI engine and the password
-// file go through the current FileSystem, so tests can put one in between that fails on purpose.
+// What the system provides for files, and nothing it does not decide itself: opening, reading,
+// overwriting, reserving room, a new file that takes another's place by a rename, removing. How
+// a settings file is written (replaced or in place, with a journal, within which limits) is
+// decided once above this, in storage/. Everything goes through the current FileSystem, so that
+// tests can put one in between that fails on purpose.
+//
+// Paths here are std::filesystem::path, the system's own form of a name (bytes on POSIX, UTF-16
+// on Windows); SystemPath and PathText convert from and to the code page 1250 texts of the core.
 namespace platform {
 
-// No settings file comes near this size. A larger file is refused at once, without being read,
-// so that a wrong path (a disk image, a log) can neither exhaust memory nor stall the program;
-// and no save makes a file larger, so that it stays readable.
-inline constexpr std::uint64_t kMaxSettingsFileSize = 64 * 1024 * 1024;
+// The path a code page 1250 text names, as the system spells it.
+std::filesystem::path SystemPath(const std::string& text);
+// The path in code page 1250 for telling the user, with '?' for what the code page cannot hold.
+std::string PathText(const std::filesystem::path& path);
+// The path as bytes that can be kept in a file and turned back into the same path: the system's
+// own bytes on POSIX, UTF-8 on Windows.
+std::string PathBytes(const std::filesystem::path& path);
+std::filesystem::path PathFromBytes(std::string_view bytes);
 
 enum class PathKind { Missing, File, Directory, Other };
 
-// A regular file of at most kMaxSettingsFileSize bytes, open for reading. Closing happens in
-// Close() or, unchecked, in the destructor.
-class InputFile
+// The failures the system tells with numbers of its own: a write it does not allow (EACCES,
+// ERROR_ACCESS_DENIED), and a file larger than it may be (EFBIG, ERROR_FILE_TOO_LARGE).
+Failure AccessDenied();
+Failure TooLarge();
+
+struct FileInfo
+{
+    PathKind kind = PathKind::Other;
+    std::uint64_t size = 0;
+    FileIdentity identity;
+    // More than one name leads to the file (hard links): a rename would leave the others behind.
+    bool linked = false;
+    // Marked read-only for every user, administrators and root too: the read-only attribute on
+    // Windows, no write permission bit at all on POSIX.
+    bool readOnly = false;
+};
+
+enum class Access {
+    Read,
+    // Read and written. On Windows the file is opened so that other programs may go on reading
+    // and writing it, as the companion expects; one that holds it without sharing refuses it.
+    ReadWrite,
+};
+enum class Links {
+    Follow,
+    // A symbolic link (a reparse point on Windows) at the path itself is refused (ELOOP,
+    // ERROR_CANT_ACCESS_FILE) instead of followed.
+    Refuse,
+};
+
+// A file open for one operation; closed by Close() or, unchecked, by the destructor. Opening
+// never waits: a FIFO or a device opens without blocking, and Info() tells what it is.
+class OpenFile
 {
 public:
-    virtual ~InputFile() = default;
-    // Everything from the current position to the end; TooLarge when the file has grown past
-    // kMaxSettingsFileSize since it was opened.
-    virtual Result<std::string> ReadToEnd() = 0;
+    virtual ~OpenFile() = default;
+    virtual Result<FileInfo> Info() = 0;
+    // Everything from the start; TooLarge, without reading any of it, for a file larger than
+    // limit bytes (and as soon as one that grows meanwhile passes it).
+    virtual Result<std::string> ReadAll(std::uint64_t limit) = 0;
+    // Whether the file may grow to size bytes: within this process's file size limit (EFBIG on
+    // POSIX), with the room on its volume reserved where the file system can reserve it, else
+    // found free (ENOSPC, ERROR_DISK_FULL). A later write of that size does not stop half-way for
+    // want of space.
+    virtual Result<> Reserve(std::uint64_t size) = 0;
+    // Makes content the whole file: written from the start, cut to its length, flushed to the
+    // disk. ShortWrite when the system stored fewer bytes.
+    virtual Result<> Overwrite(std::string_view content) = 0;
+    // Takes a lock on one byte at offset, which every process that asks for the same byte sees,
+    // other computers on a share too where the file system passes byte-range locks on (NFS, SMB):
+    // Busy while another holds it. The lock goes with the file's closing, or the process's end.
+    // Any offset may be locked, past the file's end too, where no read or write ever comes.
+    virtual Result<> TryLockByte(std::uint64_t offset) = 0;
     virtual Result<> Close() = 0;
 };
 
-// The new content of a file, put in its place only by Commit(). Until then the old file stays
-// untouched; a replacement dropped without Commit() leaves nothing behind.
-//
-// The new content replaces the old file by a rename where that keeps the file what it was: the
-// folder lets us create a file, the file has no other hard link, and its owner, permissions,
-// access control list, extended attributes and flags can be given to the new content. Otherwise
-// the file is written in place, as the Windows profile functions write it, and the in-place
-// write is made as safe as the rename: it is refused before its first byte when the file system
-// or the file size limit has no room for it, and the old content is kept in a journal until the
-// new one is complete and flushed, so that a failed write is undone at once and a killed one at
-// the next start (RecoverInterruptedWrites).
-class ReplacementFile
+// New content for a file, in a file of the same folder that takes the file's place only when
+// committed; until then nothing of the file changes, and a pending file dropped uncommitted
+// leaves nothing behind (on POSIX it has no name at all where the file system allows that).
+class PendingFile
 {
 public:
-    virtual ~ReplacementFile() = default;
-    // Takes data as the next part of the new content; ShortWrite when the system stored fewer
-    // bytes.
-    virtual Result<> Write(std::span<const std::byte> data) = 0;
-    // Flushes the new content to the disk and puts it in the file's place.
+    virtual ~PendingFile() = default;
+    // Writes content as the whole new file, with the room for it reserved first (see Reserve),
+    // and flushes it to the disk.
+    virtual Result<> Write(std::string_view content) = 0;
+    // Puts the new file in the target's place in one step (a rename), and makes that durable.
     virtual Result<> Commit() = 0;
 };
 
@@ -58,13 +104,30 @@ class FileSystem
 {
 public:
     virtual ~FileSystem() = default;
-    virtual PathKind Probe(const std::string& path) = 0;
-    // Refuses what is no regular file (NotARegularFile) and what is larger than
-    // kMaxSettingsFileSize (TooLarge) without reading from it, and never waits for a writer.
-    virtual Result<std::unique_ptr<InputFile>> OpenInput(const std::string& path) = 0;
-    // Refused when the folder is missing, or the target exists and is not a file or is read-only
-    // (a file without any write permission counts as read-only, for every user).
-    virtual Result<std::unique_ptr<ReplacementFile>> OpenReplacement(const std::string& path) = 0;
+    // What is at path, links followed; Missing also where a folder on the way is missing.
+    virtual PathKind Probe(const std::filesystem::path& path) = 0;
+    virtual Result<std::unique_ptr<OpenFile>> Open(const std::filesystem::path& path, Access access,
+                                                   Links links) = 0;
+    // A pending file that will take target's place. With like (the target, open), the new file
+    // is given everything of like but its content: owner, group, mode, access control list,
+    // extended attributes and flags on POSIX, attributes on Windows (its security is kept by the
+    // replacement there). NotReplaceable where that cannot be done: the folder lets this user
+    // create no file, or the new file could not be given all of it (another owner) — the target
+    // itself may still be writable in place. Without like, the pending file creates target.
+    virtual Result<std::unique_ptr<PendingFile>>
+    CreateReplacement(const std::filesystem::path& target, OpenFile* like) = 0;
+    // A new file at path holding content, flushed to the disk, and open for reading and writing;
+    // refused (EEXIST, ERROR_FILE_EXISTS) when anything is at path already, a link included.
+    virtual Result<std::unique_ptr<OpenFile>> CreateNew(const std::filesystem::path& path,
+                                                        std::string_view content) = 0;
+    // Removes the file at path if it still is the file of identity; NotTheFile otherwise.
+    virtual Result<> Remove(const std::filesystem::path& path, const FileIdentity& identity) = 0;
+    // The file a write of path reaches: made absolute, symbolic links followed, so that a
+    // replacement keeps the link; a link that points nowhere yet gives where the file will be.
+    virtual Result<std::filesystem::path> Resolve(const std::filesystem::path& path) = 0;
+    // The top of the file system (the mount point, or the volume's root) that the folder of path
+    // lies on, as far as path exists; for telling a share not mounted yet from the share itself.
+    virtual Result<std::filesystem::path> MountRoot(const std::filesystem::path& path) = 0;
 };
 
 // The file system every file operation of dbsetup goes through: the system's own unless a test
@@ -86,11 +149,5 @@ public:
 private:
     FileSystem* previous_;
 };
-
-// The whole file, read in one bounded read.
-Result<std::string> ReadWholeFile(const std::string& path);
-
-// Makes content the whole of the file at path, by replacement or in place (see ReplacementFile).
-Result<> WriteWholeFile(const std::string& path, std::string_view content);
 
 } // namespace platform

@@ -1,17 +1,39 @@
 #pragma once
 
-#include "FileIdentity.h"
 #include "Result.h"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// What the write journal needs of the operating system: this user's journal folders, files there
-// that only whole journals appear as and that one process holds at a time, and the plain write
-// in place that puts an old content back. Paths here are as the system names them.
+// Where this user keeps what outlives a process (the journals of saves, the copies of old
+// contents it keeps for the user), and files there that whole journals only ever appear as and
+// that one process holds at a time. Which folder a journal goes to, and what it holds, is
+// storage's decision; this is only what the system provides for it.
 namespace platform::JournalStore {
+
+// This user's own folder for dbsetup's state ($XDG_STATE_HOME/dbsetup or
+// ~/.local/state/dbsetup, %LOCALAPPDATA%\dbsetup), whether or not it exists yet; nothing when
+// the user has no home to hold it.
+std::optional<std::filesystem::path> StateFolder();
+
+// Folders of this user's own in the system's place for temporary files that outlive a restart,
+// for when the state folder cannot take a file (no home, a full or read-only home, a quota): on
+// POSIX private folders under /var/tmp with unpredictable names, found again by their owner and
+// mode, never by their name alone, so that no other user can make or block one; on Windows the
+// user's own temporary folder. Those there are now, and a new one.
+std::vector<std::filesystem::path> TemporaryFolders();
+Result<std::filesystem::path> NewTemporaryFolder();
+
+// Makes folder (and the folders above it) where missing, for this user alone; refused when it is
+// not, or no longer, a folder of this user's that no one else may change.
+Result<> MakePrivateFolder(const std::filesystem::path& folder);
+// Whether folder is a folder of this user's that no one else may change: only there are files
+// taken for journals, since a journal puts content back into files.
+bool IsPrivateFolder(const std::filesystem::path& folder);
 
 // A journal file that this process holds: another process that tries to hold it meanwhile is
 // told Busy. Dropping it releases it and leaves it in place.
@@ -19,20 +41,18 @@ class HeldFile
 {
 public:
     virtual ~HeldFile() = default;
-    // Removes the journal file, then releases it.
+    // Removes the file, then releases it.
     virtual Result<> Remove() = 0;
 };
 
-// The folders this user keeps journals in, in the order they are tried: a folder that cannot take
-// a journal (missing and not creatable, full, over quota) gives way to the next.
-std::vector<std::string> Folders();
+// A new journal file in folder (a private folder) holding bytes: flushed to the disk before it
+// appears under its name, held from the start.
+Result<std::unique_ptr<HeldFile>> CreateIn(const std::filesystem::path& folder,
+                                           std::string_view bytes);
 
-// A new journal file in folder (made first where it is missing) holding bytes: flushed to the
-// disk before it appears under its name, held from the start.
-Result<std::unique_ptr<HeldFile>> CreateIn(const std::string& folder, std::string_view bytes);
-
-// The journal files of this user in folder, each as a path.
-std::vector<std::string> ListIn(const std::string& folder);
+// The journal files in folder: regular files named as journals; nothing else there is opened,
+// and no entry makes this wait (a FIFO, a device, a link).
+std::vector<std::filesystem::path> ListIn(const std::filesystem::path& folder);
 
 struct Held
 {
@@ -40,19 +60,12 @@ struct Held
     std::string bytes;
 };
 // Holds the journal file at path and reads it; Busy while another process holds it.
-Result<Held> Hold(const std::string& path);
+Result<Held> Hold(const std::filesystem::path& path);
+// Reads the journal file at path without holding it (one another process holds).
+Result<std::string> Peek(const std::filesystem::path& path);
 
-// The identity of the file at path.
-Result<FileIdentity> Identify(const std::string& path);
-
-// The absolute form of path, so that a journal still finds its file from another folder.
-Result<std::string> Absolute(const std::string& path);
-
-// Writes content over the file at target: the whole content from its start, the file cut to its
-// length, flushed to the disk.
-Result<> WriteInPlace(const std::string& target, std::string_view content);
-
-// The path in the code page dbsetup holds texts in, with '?' for what it cannot hold.
-std::string AsText(const std::string& path);
+// Moves the journal file at path into folder (a private folder) under name, for the user to find.
+Result<std::filesystem::path> MoveTo(const std::filesystem::path& path,
+                                     const std::filesystem::path& folder, const std::string& name);
 
 } // namespace platform::JournalStore

@@ -2,7 +2,7 @@
 
 #include "CodePage1250.h"
 #include "CommonUtils.h"
-#include "FileSystem.h"
+#include "FileLimits.h"
 
 #include <algorithm>
 
@@ -32,7 +32,7 @@ std::string WithNumber(const std::optional<platform::Failure>& failure)
 
 std::string TooLargeSize()
 {
-    return NumberText(platform::kMaxSettingsFileSize >> 20) + " MB";
+    return NumberText(storage::kMaxSettingsFileSize >> 20) + " MB";
 }
 
 const std::u16string_view kNotSaved = u"Provedené změny nelze uložit, nic nebylo zapsáno.\r\r";
@@ -108,6 +108,17 @@ std::string Reason(const TSaveRefusal& refusal)
                Czech(u" by po uložení byl větší, než smí program podle nastavení systému zapsat.");
     case TSaveRefusal::Reason::NotWritable:
         return NotWritable(refusal);
+    case TSaveRefusal::Reason::InUse:
+        return Czech(u"Soubor ") + path + Czech(u" právě používá jiný program.");
+    case TSaveRefusal::Reason::NameTooLong:
+        return Czech(u"Cesta k souboru ") + path + Czech(u" je delší, než systém dovolí.");
+    case TSaveRefusal::Reason::Unsettled:
+        return Czech(u"Soubor ") + path +
+               Czech(u" zůstal po přerušeném uložení nastavení nezkontrolovaný") +
+               WithNumber(refusal.failure) + ".";
+    case TSaveRefusal::Reason::ChangedMeanwhile:
+        return Czech(u"Soubor ") + path +
+               Czech(u" právě mění jiný program. Zkuste to prosím znovu.");
     case TSaveRefusal::Reason::Busy:
         return Czech(u"Soubory nastavení právě zapisuje jiný program. Zkuste to prosím znovu.");
     case TSaveRefusal::Reason::Unlockable:
@@ -139,6 +150,15 @@ std::string WriteFailure(const std::string& path)
 {
     return Czech(u"Provedené změny se nepodařilo zapsat...\r\rChyba při zápisu do souboru \"") +
            path + "\"...";
+}
+
+std::string JournalFailure(const std::vector<std::string>& folders)
+{
+    std::string text = Czech(u"Provedené změny se nepodařilo zapsat...\r\rZáznam pro jejich "
+                             u"případné vrácení nelze uložit do žádné z těchto složek:\r");
+    for (const std::string& folder : folders)
+        text += "\r" + Quoted(folder);
+    return text;
 }
 
 std::string Number(const platform::Failure& failure)
@@ -175,9 +195,6 @@ std::string RefusedFile(const TRefusedFile& file)
     case platform::Failure::Reason::NotARegularFile:
         reason = Czech(u"Nejde o obyčejný soubor.");
         break;
-    case platform::Failure::Reason::Utf16:
-        reason = Czech(u"Soubor je v kódování UTF-16, které program neumí zapsat.");
-        break;
     default:
         reason = Czech(u"Systém jej nedovolí přečíst (chyba ") + Number(file.Refusal) + ").";
         break;
@@ -187,20 +204,60 @@ std::string RefusedFile(const TRefusedFile& file)
                  u"nezapíše.");
 }
 
-std::string AliasedFiles(const TSaveRefusal& aliased)
+std::string AliasedFiles(const TSaveRefusal& aliased, const std::string& programIniPath)
 {
     return Reason(aliased) +
            Czech(u"\r\rUložení by jeden z nich přepsalo obsahem druhého, a proto se nic neuloží. "
                  u"Opravte klíče Adresa a Passw v souboru ") +
-           Quoted(SettingsLocation.ProgramIniPath) + ".";
+           Quoted(programIniPath) + ".";
 }
 
 std::string FilesPutBack(const std::vector<std::string>& paths)
 {
+    if (paths.empty())
+        return {};
     std::string text = Czech(u"Minulé uložení nastavení bylo přerušeno. Tyto soubory byly vráceny "
                              u"do stavu před ním:\r");
     for (const std::string& path : paths)
-        text += "\r" + path;
+        text += "\r" + Quoted(path);
+    return text;
+}
+
+std::string FilesChangedMeanwhile(const std::vector<storage::RecoveryReport::Changed>& files)
+{
+    std::string text;
+    for (const storage::RecoveryReport::Changed& file : files)
+        text += (text.empty() ? "" : "\r\r") + Czech(u"Soubor ") + Quoted(file.path) +
+                Czech(u" se po přerušeném uložení nastavení změnil, a proto zůstal, jak je. "
+                      u"Jeho obsah z doby před tímto uložením je v souboru ") +
+                Quoted(file.copy) + ".";
+    return text;
+}
+
+std::string FilesUnsettled(const std::vector<storage::RecoveryReport::Unsettled>& files)
+{
+    if (files.empty())
+        return {};
+    std::string text = Czech(u"Minulé uložení nastavení bylo přerušeno a tyto soubory se teď "
+                             u"nepodařilo zkontrolovat:\r");
+    for (const storage::RecoveryReport::Unsettled& file : files)
+        text += "\r" + Quoted(file.path) + WithNumber(file.failure);
+    return text + Czech(u"\r\rProgram je nenačte ani do nich nic nezapíše. Zkontroluje je při "
+                        u"příštím spuštění, až budou dostupné.");
+}
+
+std::string DamagedJournals(const std::vector<storage::RecoveryReport::Damaged>& journals)
+{
+    std::string text;
+    for (const storage::RecoveryReport::Damaged& journal : journals) {
+        text += (text.empty() ? "" : "\r\r") +
+                Czech(u"Záznam o přerušeném uložení nastavení je poškozený, a proto podle něj "
+                      u"nelze nic vrátit.");
+        for (const std::string& path : journal.paths)
+            text += "\r" + Czech(u"Týkal se souboru ") + Quoted(path) + ".";
+        if (!journal.copy.empty())
+            text += "\r" + Czech(u"Záznam je uložen v souboru ") + Quoted(journal.copy) + ".";
+    }
     return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "SettingsLocation.h"
+#include "Recovery.h"
+#include "SettingsFiles.h"
 #include "SettingsSave.h"
 
 #include <string>
@@ -14,6 +15,8 @@ std::string Confirmation();
 std::string Success();
 // A write the system refused part-way through a save.
 std::string WriteFailure(const std::string& path);
+// No folder could take the journal of the save.
+std::string JournalFailure(const std::vector<std::string>& folders);
 // The error number alone, as a box of its own tells it.
 std::string Number(const platform::Failure& failure);
 // The field (named as its label shows it, without "&" and ":") cannot be stored: characters the
@@ -27,8 +30,14 @@ std::string SaveRefused(const TSaveRefusal& refusal);
 
 // Told when the program starts.
 std::string RefusedFile(const TRefusedFile& file);
-std::string AliasedFiles(const TSaveRefusal& aliased);
+// programIniPath: the file whose keys name the files.
+std::string AliasedFiles(const TSaveRefusal& aliased, const std::string& programIniPath);
+// What the start did with the journals of interrupted saves: each a box of its own, empty when
+// there is nothing to tell.
 std::string FilesPutBack(const std::vector<std::string>& paths);
+std::string FilesChangedMeanwhile(const std::vector<storage::RecoveryReport::Changed>& files);
+std::string FilesUnsettled(const std::vector<storage::RecoveryReport::Unsettled>& files);
+std::string DamagedJournals(const std::vector<storage::RecoveryReport::Damaged>& journals);
 // Files this user may not change, who may, and with offerRestart the question whether to start
 // the program again as an administrator.
 std::string UnwritableFiles(const std::vector<TSaveRefusal>& unwritable, bool offerRestart);

@@ -2,26 +2,12 @@
 
 #include "PrivateProfile.h"
 
-#include <utility>
-#include <vector>
-
-IniFile::IniFile(std::string path, platform::ProfileBackend& backend)
-    : IniFile(std::move(path), std::nullopt, backend)
-{
-}
-
-IniFile::IniFile(std::string path, std::optional<platform::Failure> refusal,
-                 platform::ProfileBackend& backend)
-    : path_(std::move(path)), refusal_(refusal), backend_(&backend)
-{
-}
+#include <algorithm>
 
 std::string IniFile::ReadText(std::string_view section, std::string_view key,
                               std::string_view defaultValue) const
 {
-    if (refusal_)
-        return std::string(defaultValue);
-    return backend_->ReadString(path_, section, key, defaultValue);
+    return PrivateProfile::Read(content_, section, key).value_or(std::string(defaultValue));
 }
 
 std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
@@ -35,15 +21,19 @@ bool IniFile::ReadSwitch(std::string_view section, std::string_view key, bool de
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-platform::Result<> IniFile::WriteTexts(std::string_view section,
-                                       std::span<const platform::ProfileValue> values)
+bool IniFile::CanWrite(std::string_view section, std::span<const TIniValue> values)
 {
-    if (refusal_)
-        return *refusal_;
-    std::vector<platform::ProfileValue> stored;
-    for (const platform::ProfileValue& value : values)
-        stored.push_back({value.key, PrivateProfile::AsStored(value.value)});
-    return backend_->WriteStrings(path_, section, stored);
+    return std::all_of(values.begin(), values.end(), [&](const TIniValue& value) {
+        return PrivateProfile::IsWritable(section, value.key, value.value);
+    });
+}
+
+void IniFile::WriteTexts(std::string_view section, std::span<const TIniValue> values)
+{
+    // Each value is written into the text the one before left; for a large file that is one
+    // copy of it per value, which the save's time allows.
+    for (const TIniValue& value : values)
+        content_ = PrivateProfile::Write(content_, section, value.key, value.value);
 }
 
 std::string IniFile::IntegerText(std::int32_t value)

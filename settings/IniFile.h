@@ -1,26 +1,27 @@
 #pragma once
 
-#include "ProfileBackend.h"
-
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-// An INI file by its path, read key by key and written a section's keys at a time through a
-// private-profile backend. Texts are code page 1250 bytes.
+// One key of a section and the text it is to hold, as it goes into the file.
+struct TIniValue
+{
+    std::string_view key;
+    std::string value;
+};
+
+// An INI file's content, read once, with the reading and writing rules of the Windows profile
+// functions (PrivateProfile), through which the companion reads the same files. Texts are code
+// page 1250 bytes.
 class IniFile
 {
 public:
-    explicit IniFile(std::string path,
-                     platform::ProfileBackend& backend = platform::SystemProfile());
-    // refusal: why the file is not read (TRefusedFile), if it is not. Such a file is never
-    // touched: every read gives its default, and a write fails with the refusal.
-    IniFile(std::string path, std::optional<platform::Failure> refusal,
-            platform::ProfileBackend& backend = platform::SystemProfile());
+    IniFile() = default;
+    explicit IniFile(std::string content) : content_(std::move(content)) {}
 
-    const std::string& Path() const { return path_; }
+    const std::string& Content() const { return content_; }
 
     std::string ReadText(std::string_view section, std::string_view key,
                          std::string_view defaultValue) const;
@@ -29,18 +30,17 @@ public:
     // Any non-zero integer is on; a word such as True is no integer.
     bool ReadSwitch(std::string_view section, std::string_view key, bool defaultValue) const;
 
-    // Writes the values into section in their order, each so that a read gives it back as it is
-    // (in quotes where a read would change it). Refused as a whole when a name or value would
-    // break the file's structure.
-    platform::Result<> WriteTexts(std::string_view section,
-                                  std::span<const platform::ProfileValue> values);
+    // Whether the values can be written into section so that a read finds them again: no name or
+    // value that would change the file's structure.
+    static bool CanWrite(std::string_view section, std::span<const TIniValue> values);
+    // Writes the values into section in their order, as they are; every other byte of the file
+    // stays. Requires CanWrite.
+    void WriteTexts(std::string_view section, std::span<const TIniValue> values);
 
     // A value as the file holds it: an integer in decimal, a switch as 1 or 0.
     static std::string IntegerText(std::int32_t value);
     static std::string SwitchText(bool value);
 
 private:
-    std::string path_;
-    std::optional<platform::Failure> refusal_;
-    platform::ProfileBackend* backend_;
+    std::string content_;
 };

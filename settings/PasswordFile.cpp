@@ -1,29 +1,23 @@
 #include "PasswordFile.h"
 
-#include "FileSystem.h"
+#include "FileReading.h"
 
 namespace SettingsForm {
 
-std::int32_t PasswordKey = 0;
-
 platform::Result<PasswordFileFormat::Decoded> ReadPasswordFile(const std::string& path)
 {
-    const platform::Result<std::string> bytes = platform::ReadWholeFile(path);
+    const platform::Result<std::string> bytes = storage::ReadFile(path);
     if (!bytes) {
-        if (platform::Files().Probe(path) == platform::PathKind::Missing)
+        if (storage::Probe(path) == platform::PathKind::Missing)
             return PasswordFileFormat::Decoded{};
         return bytes.error();
     }
-    PasswordFileFormat::Decoded decoded = PasswordFileFormat::Decode(*bytes);
-    if (decoded.key)
-        PasswordKey = *decoded.key;
-    return decoded;
+    return PasswordFileFormat::Decode(*bytes);
 }
 
-platform::Result<> WritePasswordFile(const std::string& path, std::int32_t key,
-                                     const std::string& password)
+std::int32_t PasswordKey(const PasswordFileFormat::Decoded& read)
 {
-    return platform::WriteWholeFile(path, PasswordFileFormat::Encode(key, password));
+    return read.password.empty() || !read.key ? DefaultPasswordKey : *read.key;
 }
 
 } // namespace SettingsForm

@@ -1,18 +1,9 @@
 #include "SettingsLocation.h"
 
 #include "CommonUtils.h"
-#include "FileSystem.h"
-#include "IniFile.h"
 #include "Platform.h"
-#include "PrivateProfile.h"
-#include "VirtualStore.h"
-
-#include <algorithm>
 
 namespace SettingsForm {
-
-TSettingsLocation SettingsLocation;
-
 namespace {
 
 std::string InDirectory(const std::string& directory, const std::string& fileName)
@@ -34,49 +25,23 @@ std::string OrDefault(const std::string& value, const char* defaultValue)
     return value.empty() ? std::string(defaultValue) : value;
 }
 
-std::optional<platform::Failure> RefusalIn(const TSettingsLocation& location,
-                                           const std::string& path)
-{
-    const auto refused = std::find_if(location.RefusedFiles.begin(), location.RefusedFiles.end(),
-                                      [&](const TRefusedFile& file) { return file.Path == path; });
-    return refused != location.RefusedFiles.end() ? std::optional(refused->Refusal) : std::nullopt;
-}
-
-// Why the file at path is not to be read: nothing for a readable file and for a missing one.
-std::optional<platform::Failure> ReadingRefusal(const std::string& path, bool iniFile)
-{
-    const platform::Result<std::string> content = platform::ReadWholeFile(path);
-    if (content) {
-        if (iniFile && PrivateProfile::IsUtf16(*content))
-            return platform::Failure::WithSystemNumber(platform::Failure::Reason::Utf16,
-                                                       platform::kInvalidParameter);
-        return std::nullopt;
-    }
-    if (platform::Files().Probe(path) == platform::PathKind::Missing)
-        return std::nullopt;
-    return content.error();
-}
-
-// Notes the file at path when it is refused for reading, once whatever names it.
-void NoteIfRefused(TSettingsLocation& location, const std::string& path, bool iniFile)
-{
-    if (RefusalIn(location, path))
-        return;
-    if (std::optional<platform::Failure> refusal = ReadingRefusal(path, iniFile))
-        location.RefusedFiles.push_back({path, *refusal});
-}
-
 } // namespace
 
-TSettingsLocation ReadSettingsLocation(const std::string& programDir,
-                                       const std::string& programIniPath)
+platform::Result<TProgram, TUnusableProgramFolder> ThisProgram()
+{
+    const std::string executable = platform::ExecutablePath();
+    if (executable.empty())
+        return TUnusableProgramFolder{CommonUtils::PathDir(platform::ExecutablePathAsSpelled())};
+    const std::string dir = CommonUtils::ProgramDir();
+    return TProgram{dir, InDirectory(dir, CommonUtils::FileBaseName(executable) + ".ini"),
+                    executable};
+}
+
+TSettingsLocation LoadSettingsLocation(const TProgram& program, const IniFile& programIni)
 {
     using namespace SettingsKeys;
     TSettingsLocation location;
-    location.ProgramIniPath = programIniPath;
-    NoteIfRefused(location, programIniPath, true);
-
-    const IniFile programIni(programIniPath, RefusalIn(location, programIniPath));
+    location.ProgramIniPath = program.IniPath;
     location.DatabaseIniName = programIni.ReadText(kIniSection, kAdresa, "");
     location.PasswordFileName = programIni.ReadText(kIniSection, kPassw, "");
     location.SectionName = programIni.ReadText(kIniSection, kSekce, "");
@@ -85,73 +50,35 @@ TSettingsLocation ReadSettingsLocation(const std::string& programDir,
         programIni.ReadSwitch(kIniSection, kComputerNameInSection, false);
 
     location.DatabaseIniPath =
-        ResolveNextToProgram(programDir, OrDefault(location.DatabaseIniName, kDefaultDatabaseIni));
+        ResolveNextToProgram(program.Dir, OrDefault(location.DatabaseIniName, kDefaultDatabaseIni));
     location.PasswordFilePath = ResolveNextToProgram(
-        programDir, OrDefault(location.PasswordFileName, kDefaultPasswordFile));
+        program.Dir, OrDefault(location.PasswordFileName, kDefaultPasswordFile));
     location.SectionName = OrDefault(location.SectionName, kDefaultSectionName);
-    NoteIfRefused(location, location.DatabaseIniPath, true);
-    NoteIfRefused(location, location.PasswordFilePath, false);
     return location;
 }
 
-platform::Result<std::string, TUnusableProgramFolder> ProgramFolder()
+std::string SectionPrefix(const TSettingsLocation& location)
 {
-    if (platform::ExecutablePath().empty())
-        return TUnusableProgramFolder{CommonUtils::PathDir(platform::ExecutablePathAsSpelled())};
-    return CommonUtils::ProgramDir();
-}
-
-void LoadSettingsLocation()
-{
-    const std::string programDir = CommonUtils::ProgramDir();
-    const std::string programIniPath =
-        InDirectory(programDir, CommonUtils::FileBaseName(platform::ExecutablePath()) + ".ini");
-    SettingsLocation = ReadSettingsLocation(programDir, programIniPath);
-}
-
-std::optional<platform::Failure> RefusalOf(const std::string& path)
-{
-    return RefusalIn(SettingsLocation, path);
-}
-
-std::string SectionPrefix()
-{
-    if (!SettingsLocation.ComputerNameInSection)
+    if (!location.ComputerNameInSection)
         return {};
     return CommonUtils::ComputerName() + " - ";
 }
 
-std::vector<TVirtualStoreCopy> VirtualStoreCopies()
+std::string DatabaseSection(const TSettingsLocation& location)
 {
-    std::vector<TVirtualStoreCopy> copies;
-    for (const std::string& path :
-         {SettingsLocation.ProgramIniPath, SettingsLocation.DatabaseIniPath,
-          SettingsLocation.PasswordFilePath}) {
-        // Where the system cannot tell, there is nothing to tell the user either.
-        const platform::Result<std::optional<std::string>> copy = platform::VirtualStoreCopy(path);
-        if (copy && *copy)
-            copies.push_back({path, **copy});
-    }
-    return copies;
+    return SectionPrefix(location) + location.SectionName;
 }
 
-std::string DatabaseSection()
-{
-    return SectionPrefix() + SettingsLocation.SectionName;
-}
-
-platform::Result<> SaveSettingsLocation()
+std::vector<TIniValue> SaveSettingsLocation(const TSettingsLocation& location)
 {
     using namespace SettingsKeys;
-    IniFile programIni(SettingsLocation.ProgramIniPath, RefusalOf(SettingsLocation.ProgramIniPath));
-    const platform::ProfileValue values[] = {
-        {kAdresa, SettingsLocation.DatabaseIniName},
-        {kPassw, SettingsLocation.PasswordFileName},
-        {kSekce, SettingsLocation.SectionName},
-        {kBin, IniFile::SwitchText(SettingsLocation.LimitsEnabled)},
-        {kComputerNameInSection, IniFile::SwitchText(SettingsLocation.ComputerNameInSection)},
+    return {
+        {kAdresa, location.DatabaseIniName},
+        {kPassw, location.PasswordFileName},
+        {kSekce, location.SectionName},
+        {kBin, IniFile::SwitchText(location.LimitsEnabled)},
+        {kComputerNameInSection, IniFile::SwitchText(location.ComputerNameInSection)},
     };
-    return programIni.WriteTexts(kIniSection, values);
 }
 
 } // namespace SettingsForm

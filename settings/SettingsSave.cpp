@@ -1,19 +1,15 @@
 #include "SettingsSave.h"
 
-#include "CommonUtils.h"
 #include "FileIdentity.h"
-#include "FileSystem.h"
+#include "FileTransaction.h"
 #include "HeldSignals.h"
 #include "IniFile.h"
-#include "PasswordFile.h"
 #include "PasswordFileFormat.h"
-#include "Platform.h"
 #include "PrivateProfile.h"
 #include "SaveLock.h"
-#include "SettingsLocation.h"
-#include "WriteAccess.h"
+#include "WriteChecks.h"
 
-#include <functional>
+#include <algorithm>
 #include <utility>
 
 namespace SettingsForm {
@@ -28,228 +24,272 @@ TSaveRefusal Refusal(Reason reason, std::string path, std::string other = {},
     return {reason, std::move(path), std::move(other), failure, std::nullopt};
 }
 
-std::vector<platform::ProfileValue> ProgramIniValues()
+std::vector<TIniValue> DatabaseIniValues(const TSettings& settings, const TFieldTexts& fields)
 {
     using namespace SettingsKeys;
-    const TSettingsLocation& location = SettingsLocation;
-    return {
-        {kAdresa, location.DatabaseIniName},
-        {kPassw, location.PasswordFileName},
-        {kSekce, location.SectionName},
-        {kBin, IniFile::SwitchText(location.LimitsEnabled)},
-        {kComputerNameInSection, IniFile::SwitchText(location.ComputerNameInSection)},
-    };
-}
-
-std::vector<platform::ProfileValue> DatabaseIniValues(const TFieldTexts& fields)
-{
-    using namespace SettingsKeys;
-    std::vector<platform::ProfileValue> values = {
+    std::vector<TIniValue> values = {
         {kHost, fields.host},
         {kUser, fields.user},
         {kDatabase, fields.database},
     };
     // With the limits off, whatever the file holds for them stays.
-    if (SettingsLocation.LimitsEnabled) {
+    if (settings.Location.LimitsEnabled) {
         values.push_back({kMaxSegmentSQL, IniFile::IntegerText(fields.maxSegment)});
         values.push_back({kMinZip, IniFile::IntegerText(fields.minZip)});
     }
     return values;
 }
 
-// A file the save writes, and what it will hold afterwards, worked out from what it holds now.
-struct SavedFile
+// A file the save writes: the file as the settings read it, and the change.
+struct PlannedFile
 {
-    std::string path;
-    std::function<std::string(const std::string& content)> newContent;
+    const TSettingsFile* file;
+    storage::FileChange change;
+    bool passwordFile = false;
 };
 
-std::string WithValues(std::string content, std::string_view section,
-                       const std::vector<platform::ProfileValue>& values)
+storage::FileChange ChangeOf(const TSettingsFile& file, std::string content)
 {
-    for (const platform::ProfileValue& value : values)
-        content = PrivateProfile::Write(content, section, value.key,
-                                        PrivateProfile::AsStored(value.value));
-    return content;
+    return {file.Path, std::move(content), storage::FileChange::Basis{file.Exists, file.Content}};
 }
 
-std::vector<SavedFile> FilesOfTheSave(const TFieldTexts& fields)
+// The save's files and what each is to hold, worked out from what the files held when settings
+// were read, in the order they are written. Where the database INI file is the program's own INI
+// file, both sections go into that one file.
+std::vector<PlannedFile> Plan(const TSettings& settings, const TFieldTexts& fields)
 {
-    const TSettingsLocation& location = SettingsLocation;
-    const std::string section = DatabaseSection();
-    return {
-        {location.ProgramIniPath,
-         [](const std::string& content) {
-             return WithValues(content, SettingsKeys::kIniSection, ProgramIniValues());
-         }},
-        {location.DatabaseIniPath,
-         [section, values = DatabaseIniValues(fields)](const std::string& content) {
-             return WithValues(content, section, values);
-         }},
-        {location.PasswordFilePath,
-         [&fields](const std::string&) {
-             return PasswordFileFormat::Encode(PasswordKey, fields.password);
-         }},
+    IniFile programIni(settings.ProgramIni.Content);
+    programIni.WriteTexts(SettingsKeys::kIniSection, SaveSettingsLocation(settings.Location));
+    const std::string section = DatabaseSection(settings.Location);
+    const std::vector<TIniValue> databaseValues = DatabaseIniValues(settings, fields);
+    std::vector<PlannedFile> plan;
+    if (platform::SameFile(settings.DatabaseIni.Path, settings.ProgramIni.Path)) {
+        programIni.WriteTexts(section, databaseValues);
+        plan.push_back({&settings.ProgramIni, ChangeOf(settings.ProgramIni, programIni.Content())});
+    } else {
+        IniFile databaseIni(settings.DatabaseIni.Content);
+        databaseIni.WriteTexts(section, databaseValues);
+        plan.push_back({&settings.ProgramIni, ChangeOf(settings.ProgramIni, programIni.Content())});
+        plan.push_back(
+            {&settings.DatabaseIni, ChangeOf(settings.DatabaseIni, databaseIni.Content())});
+    }
+    plan.push_back({&settings.PasswordFile,
+                    ChangeOf(settings.PasswordFile,
+                             PasswordFileFormat::Encode(settings.PasswordKey, fields.password)),
+                    true});
+    return plan;
+}
+
+// Every name and value can be written so that a read finds it again: the section's name above
+// all, which the program INI file sets; the values, which the user typed, are checked as they
+// are taken.
+Check SectionCanBeReadBack(const TSettings& settings, const TFieldTexts& fields)
+{
+    const std::string section = DatabaseSection(settings.Location);
+    if (!IniFile::CanWrite(section, DatabaseIniValues(settings, fields)))
+        return Refusal(Reason::SectionName, settings.Location.DatabaseIniPath, section);
+    return {};
+}
+
+TSaveRefusal FromStorage(const storage::WriteRefusal& refusal, const std::string& path)
+{
+    using Storage = storage::WriteRefusal::Reason;
+    static constexpr std::pair<Storage, Reason> kReasons[] = {
+        {Storage::NotAFile, Reason::NotAFile},
+        {Storage::MissingFolder, Reason::MissingFolder},
+        {Storage::TooLarge, Reason::TooLarge},
+        {Storage::FileSizeLimit, Reason::FileSizeLimit},
+        {Storage::NotWritable, Reason::NotWritable},
+        {Storage::InUse, Reason::InUse},
+        {Storage::NameTooLong, Reason::NameTooLong},
     };
+    Reason reason = Reason::NotWritable;
+    for (const auto& [from, to] : kReasons)
+        if (from == refusal.reason)
+            reason = to;
+    return {reason, path, {}, refusal.failure, refusal.access};
 }
 
-Check NotRefusedAtStart(const std::string& path)
+// The file as it was read at start (at), and as the save found it now (now).
+Check CanBeSaved(const TSettingsFile& atStart, const PlannedFile& now)
 {
-    if (const std::optional<platform::Failure> refusal = RefusalOf(path))
-        return Refusal(Reason::RefusedAtStart, path, {}, refusal);
+    if (atStart.Refusal)
+        return Refusal(Reason::RefusedAtStart, atStart.Path, {}, atStart.Refusal);
+    if (now.file->Refusal) {
+        const bool notAFile = now.file->Refusal->RefusedReading();
+        return Refusal(notAFile ? Reason::NotAFile : Reason::Unreadable, now.file->Path, {},
+                       now.file->Refusal);
+    }
+    if (platform::Result<void, storage::WriteRefusal> checked = storage::CheckWrite(now.change);
+        !checked)
+        return FromStorage(checked.error(), now.file->Path);
     return {};
 }
 
-// Every name and value can be written so that a read finds it again; the values are checked as
-// the fields are taken, the section's name only here.
-Check SectionCanBeReadBack()
+// The checks of a save, on the files as now holds them; start: the settings as the program read
+// them when it started, whose refusals stand.
+Check CheckPlan(const TSettings& start, const TSettings& now, const TFieldTexts& fields,
+                const std::vector<PlannedFile>& plan)
 {
-    const std::string section = DatabaseSection();
-    if (!PrivateProfile::IsWritable(section, SettingsKeys::kHost, ""))
-        return Refusal(Reason::SectionName, SettingsLocation.DatabaseIniPath, section);
-    return {};
-}
-
-// What the file holds now: empty for a file that is not there yet, in a folder that is.
-platform::Result<std::string, TSaveRefusal> CurrentContent(const std::string& path)
-{
-    switch (platform::Files().Probe(path)) {
-    case platform::PathKind::Missing: {
-        const std::string folder = CommonUtils::PathDir(path);
-        if (platform::Files().Probe(folder.empty() ? std::string(".") : folder) !=
-            platform::PathKind::Directory)
-            return Refusal(Reason::MissingFolder, path);
-        return std::string();
-    }
-    case platform::PathKind::File: {
-        platform::Result<std::string> content = platform::ReadWholeFile(path);
-        if (!content)
-            return Refusal(content.error().RefusedReading() ? Reason::NotAFile : Reason::Unreadable,
-                           path, {}, content.error());
-        return std::move(*content);
-    }
-    default:
-        return Refusal(Reason::NotAFile, path);
-    }
-}
-
-Check FitsAfterSave(const std::string& path, std::size_t size)
-{
-    if (size > platform::kMaxSettingsFileSize)
-        return Refusal(Reason::TooLarge, path);
-    if (const std::optional<std::uint64_t> limit = platform::FileSizeLimit();
-        limit && size > *limit)
-        return Refusal(Reason::FileSizeLimit, path);
-    return {};
-}
-
-// Whether this user may change the file, or create it, without writing anything.
-Check MayChange(const std::string& path)
-{
-    const platform::Result<platform::WriteAccess> access = platform::WriteAccessTo(path);
-    if (!access)
-        return Refusal(access.error().RefusedReading() ? Reason::NotAFile : Reason::NotWritable,
-                       path, {}, access.error());
-    switch (access->answer) {
-    case platform::WriteAccess::Answer::Allowed:
-        return {};
-    case platform::WriteAccess::Answer::FolderMissing:
-        return Refusal(Reason::MissingFolder, path);
-    default:
-        TSaveRefusal refusal = Refusal(Reason::NotWritable, path);
-        refusal.access = *access;
-        return refusal;
-    }
-}
-
-Check CanBeSaved(const SavedFile& file)
-{
-    if (Check checked = NotRefusedAtStart(file.path); !checked)
+    if (std::vector<TSaveRefusal> aliased = AliasedFiles(now); !aliased.empty())
+        return aliased.front();
+    if (Check checked = SectionCanBeReadBack(now, fields); !checked)
         return checked;
-    platform::Result<std::string, TSaveRefusal> content = CurrentContent(file.path);
-    if (!content)
-        return content.error();
-    if (Check checked = FitsAfterSave(file.path, file.newContent(*content).size()); !checked)
-        return checked;
-    return MayChange(file.path);
-}
-
-std::vector<TWriteFailure> WriteSettings(const TFieldTexts& fields)
-{
-    const TSettingsLocation& location = SettingsLocation;
-    if (platform::Result<> written = SaveSettingsLocation(); !written)
-        return {{location.ProgramIniPath, written.error()}};
-    IniFile databaseIni(location.DatabaseIniPath, RefusalOf(location.DatabaseIniPath));
-    if (platform::Result<> written =
-            databaseIni.WriteTexts(DatabaseSection(), DatabaseIniValues(fields));
-        !written)
-        return {{location.DatabaseIniPath, written.error()}};
-    if (platform::Result<> written =
-            WritePasswordFile(location.PasswordFilePath, PasswordKey, fields.password);
-        !written)
-        return {{location.PasswordFilePath, written.error(), true}};
+    const std::vector<const TSettingsFile*> startFiles = SavedFiles(start);
+    const std::vector<const TSettingsFile*> nowFiles = SavedFiles(now);
+    for (const PlannedFile& file : plan) {
+        const auto at = std::find(nowFiles.begin(), nowFiles.end(), file.file) - nowFiles.begin();
+        if (Check checked = CanBeSaved(*startFiles[static_cast<std::size_t>(at)], file); !checked)
+            return checked;
+    }
     return {};
 }
+
+TWriteFailure FromStorage(const storage::WriteFailure& failure,
+                          const std::vector<PlannedFile>& plan)
+{
+    TWriteFailure written{failure.path, failure.failure, false, failure.folders,
+                          failure.putBackLater};
+    for (const PlannedFile& file : plan)
+        if (file.change.path == failure.path)
+            written.passwordFile = file.passwordFile;
+    return written;
+}
+
+std::vector<storage::FileChange> Changes(const std::vector<PlannedFile>& plan)
+{
+    std::vector<storage::FileChange> changes;
+    for (const PlannedFile& file : plan)
+        changes.push_back(file.change);
+    return changes;
+}
+
+bool WritesAnything(const std::vector<PlannedFile>& plan)
+{
+    return std::any_of(plan.begin(), plan.end(), [](const PlannedFile& file) {
+        return !file.file->Exists || file.file->Content != file.change.content;
+    });
+}
+
+// How many times a save reads the files again when another program changed one of them between
+// the reading and the writing.
+constexpr int kAttempts = 3;
 
 } // namespace
 
-std::vector<std::string> SavedFiles()
+std::vector<TSaveRefusal> AliasedFiles(const TSettings& settings)
 {
-    const TSettingsLocation& location = SettingsLocation;
-    return {location.ProgramIniPath, location.DatabaseIniPath, location.PasswordFilePath};
-}
-
-std::vector<TSaveRefusal> AliasedFiles()
-{
-    std::vector<std::string> names = SavedFiles();
-    names.push_back(platform::ExecutablePath());
+    const TSettingsLocation& location = settings.Location;
+    // The pairs a save would destroy: the password file is written whole.
+    const std::pair<const std::string*, const std::string*> pairs[] = {
+        {&location.ProgramIniPath, &location.PasswordFilePath},
+        {&location.DatabaseIniPath, &location.PasswordFilePath},
+        {&location.ProgramIniPath, &settings.Program.ExecutablePath},
+        {&location.DatabaseIniPath, &settings.Program.ExecutablePath},
+        {&location.PasswordFilePath, &settings.Program.ExecutablePath},
+    };
     std::vector<TSaveRefusal> aliased;
-    for (std::size_t first = 0; first < names.size(); ++first)
-        for (std::size_t second = first + 1; second < names.size(); ++second)
-            if (platform::SameFile(names[first], names[second]))
-                aliased.push_back(Refusal(Reason::Aliased, names[first], names[second]));
+    for (const auto& [first, second] : pairs)
+        if (platform::SameFile(*first, *second))
+            aliased.push_back(Refusal(Reason::Aliased, *first, *second));
     return aliased;
 }
 
-std::vector<TSaveRefusal> UnwritableFiles()
+std::vector<TSaveRefusal> UnwritableFiles(const TSettings& settings)
 {
     std::vector<TSaveRefusal> unwritable;
-    for (const std::string& path : SavedFiles()) {
+    for (const TSettingsFile* file : SavedFiles(settings)) {
         // A file refused at start, or one whose folder is missing, has been told of already or
-        // is a matter for the save.
-        if (RefusalOf(path))
+        // is a matter for the save; one named twice is told once.
+        if (file->Refusal ||
+            std::any_of(unwritable.begin(), unwritable.end(), [&](const TSaveRefusal& told) {
+                return platform::SameFile(told.path, file->Path);
+            }))
             continue;
-        if (Check checked = MayChange(path); !checked && checked.error().access)
-            unwritable.push_back(checked.error());
+        if (platform::Result<void, storage::WriteRefusal> checked =
+                storage::CheckWriteAccess(file->Path);
+            !checked && checked.error().access)
+            unwritable.push_back(FromStorage(checked.error(), file->Path));
     }
     return unwritable;
 }
 
-platform::Result<void, TSaveRefusal> CheckSave(const TFieldTexts& fields)
+std::vector<std::string> ChangedFields(const TSettings& settings, const TFieldTexts& fields)
 {
-    if (std::vector<TSaveRefusal> aliased = AliasedFiles(); !aliased.empty())
-        return aliased.front();
-    if (Check checked = SectionCanBeReadBack(); !checked)
-        return checked;
-    for (const SavedFile& file : FilesOfTheSave(fields))
-        if (Check checked = CanBeSaved(file); !checked)
-            return checked;
-    return {};
+    using namespace SettingsKeys;
+    const TFieldTexts& held = settings.Values;
+    std::vector<std::string> changed;
+    const auto note = [&](bool differs, const char* name) {
+        if (differs)
+            changed.push_back(name);
+    };
+    note(fields.host != held.host, kHost);
+    note(fields.user != held.user, kUser);
+    note(fields.password != held.password, "Password");
+    note(fields.database != held.database, kDatabase);
+    if (settings.Location.LimitsEnabled) {
+        note(fields.maxSegment != held.maxSegment, kMaxSegmentSQL);
+        note(fields.minZip != held.minZip, kMinZip);
+    }
+    return changed;
 }
 
-platform::Result<std::vector<TWriteFailure>, TSaveRefusal> SaveSettings(const TFieldTexts& fields)
+platform::Result<void, TSaveRefusal> CheckSave(const TSettings& settings, const TFieldTexts& fields)
+{
+    return CheckPlan(settings, settings, fields, Plan(settings, fields));
+}
+
+platform::Result<TSaveReport, TSaveRefusal> PlanSaveNow(const TSettings& settings,
+                                                        const TFieldTexts& fields)
+{
+    const TSettings now = ReadFilesAgain(settings);
+    const std::vector<PlannedFile> plan = Plan(now, fields);
+    if (Check checked = CheckPlan(settings, now, fields, plan); !checked)
+        return checked.error();
+    return TSaveReport{ChangedFields(now, fields), WritesAnything(plan), {}};
+}
+
+platform::Result<TSaveReport, TSaveProblem> SaveSettings(const TSettings& settings,
+                                                         const TFieldTexts& fields)
 {
     // Neither a request to end nor the file size limit may cut a save off half-way.
     const platform::HeldSignals held;
-    const platform::Result<std::unique_ptr<platform::SaveLocks>> locks = TakeSaveLock(SavedFiles());
+    std::vector<std::string> paths;
+    for (const TSettingsFile* file : SavedFiles(settings))
+        paths.push_back(file->Path);
+    const platform::Result<std::unique_ptr<platform::SaveLocks>> locks = TakeSaveLock(paths);
     if (!locks) {
         const bool busy = locks.error().Why() == platform::Failure::Reason::Busy;
-        return Refusal(busy ? Reason::Busy : Reason::Unlockable, {}, {}, locks.error());
+        return TSaveProblem(
+            Refusal(busy ? Reason::Busy : Reason::Unlockable, {}, {}, locks.error()));
     }
-    // Checked again now that no other saver can change the files.
-    if (Check checked = CheckSave(fields); !checked)
-        return checked.error();
-    return WriteSettings(fields);
+    // An earlier save of these files that was cut off is settled before anything is read, so
+    // that no journal can later put back what this save writes.
+    TSaveReport report;
+    report.recovered = storage::SettleInterruptedSavesOf(paths);
+    if (!report.recovered.unsettled.empty()) {
+        const storage::RecoveryReport::Unsettled& first = report.recovered.unsettled.front();
+        return TSaveProblem(Refusal(Reason::Unsettled, first.path, {}, first.failure));
+    }
+    for (int attempt = 1;; ++attempt) {
+        // Checked again on what the files hold now that no other saver can change them.
+        const TSettings now = ReadFilesAgain(settings);
+        const std::vector<PlannedFile> plan = Plan(now, fields);
+        if (Check checked = CheckPlan(settings, now, fields, plan); !checked)
+            return TSaveProblem(checked.error());
+        report.changedFields = ChangedFields(now, fields);
+        report.written = WritesAnything(plan);
+        const platform::Result<void, storage::WriteFailure> written =
+            storage::WriteFiles(Changes(plan));
+        if (written)
+            return report;
+        if (written.error().reason != storage::WriteFailure::Reason::Changed)
+            return TSaveProblem(FromStorage(written.error(), plan));
+        // Another program changed a file between the reading and the writing: nothing was
+        // written, and the save starts again from what the files hold now.
+        if (attempt == kAttempts)
+            return TSaveProblem(Refusal(Reason::ChangedMeanwhile, written.error().path));
+    }
 }
 
 } // namespace SettingsForm

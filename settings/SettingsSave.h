@@ -1,39 +1,34 @@
 #pragma once
 
+#include "Recovery.h"
 #include "Result.h"
+#include "SettingsFiles.h"
 #include "WriteAccess.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
-
-// What OK saves, in code page 1250, as the fields show it.
-struct TFieldTexts
-{
-    std::string host;
-    std::string user;
-    std::string password;
-    std::string database;
-    std::int32_t maxSegment = 0;
-    std::int32_t minZip = 0;
-};
 
 // Why a save writes nothing at all: found before its first write.
 struct TSaveRefusal
 {
     enum class Reason {
-        RefusedAtStart, // the file was not read when the program started (failure says why)
-        NotAFile,       // a folder, a FIFO or a device stands where the file should be
-        MissingFolder,  // the folder the file should be in is not there
-        Unreadable,     // the file cannot be read now (failure says why)
-        Aliased,        // path and other lead to one and the same file
-        SectionName,    // the section, other, could never be read back from the file
-        TooLarge,       // the file would grow past the size of any settings file
-        FileSizeLimit,  // the file would grow past this process's file size limit
-        NotWritable,    // this user may not change or create the file (access says who may)
-        Busy,           // another program saves the same files and did not finish in time
-        Unlockable,     // the files could not be locked for the save (failure says why)
+        RefusedAtStart,   // the file was not read when the program started (failure says why)
+        NotAFile,         // a folder, a FIFO or a device stands where the file should be
+        MissingFolder,    // the folder the file should be in is not there
+        Unreadable,       // the file cannot be read now (failure says why)
+        Aliased,          // path and other lead to one and the same file
+        SectionName,      // the section, other, could never be read back from the file
+        TooLarge,         // the file would grow past the size of any settings file
+        FileSizeLimit,    // the file would grow past this process's file size limit
+        NotWritable,      // this user may not change or create the file (access says who may)
+        InUse,            // another program holds the file open without sharing it for writing
+        NameTooLong,      // the file's name is longer than the system allows
+        Unsettled,        // an interrupted save of the file could not be settled (failure: why)
+        ChangedMeanwhile, // another program kept changing the file while the save wrote it
+        Busy,             // another program saves the same files and did not finish in time
+        Unlockable,       // the files could not be locked for the save (failure says why)
     };
     Reason reason;
     std::string path;
@@ -42,37 +37,66 @@ struct TSaveRefusal
     std::optional<platform::WriteAccess> access;
 };
 
-// A write of a save that failed; the writes before it stay written.
+// A save whose writing failed: every file is as it was before the save, or, when even putting
+// them back failed (putBackLater), will be after the next start.
 struct TWriteFailure
 {
+    // The file whose write failed; empty when the journal could not be kept.
     std::string path;
     platform::Failure failure;
     bool passwordFile = false;
+    // The folders tried for the journal, when none could take it.
+    std::vector<std::string> journalFolders;
+    bool putBackLater = false;
+};
+
+// Why a save did not happen: refused before anything was written, or failed while writing.
+using TSaveProblem = std::variant<TSaveRefusal, TWriteFailure>;
+
+// What a save did.
+struct TSaveReport
+{
+    // The values that differ from what the files held (SettingsKeys' names, "Password" for the
+    // password).
+    std::vector<std::string> changedFields;
+    // Whether any file was written; a file that holds its new content already keeps even its
+    // time stamps.
+    bool written = false;
+    // What the save found of an earlier, interrupted save of the same files, and settled first.
+    storage::RecoveryReport recovered;
 };
 
 namespace SettingsForm {
 
-// The files a save writes: the program's INI file, the database INI file, the password file.
-std::vector<std::string> SavedFiles();
-
-// Files that are one and the same under two of the names a save uses (the program itself among
-// them): each such pair once.
-std::vector<TSaveRefusal> AliasedFiles();
+// Names of a save that lead to one and the same file where a save would destroy one of them: the
+// password file, written whole, and any other of the files or the program itself; an INI file and
+// the program. Each such pair once. The two INI files may be one: INI writes go key by key.
+std::vector<TSaveRefusal> AliasedFiles(const TSettings& settings);
 
 // The files a save writes that this user may not change (or create), without writing anything:
 // told when the program starts, since a save would be refused.
-std::vector<TSaveRefusal> UnwritableFiles();
+std::vector<TSaveRefusal> UnwritableFiles(const TSettings& settings);
 
-// Every check that can refuse the save of fields, in the order a save would meet them; nothing is
-// written. A save that passes either writes everything or meets a failure of the system
-// underneath (the disk, a device).
-platform::Result<void, TSaveRefusal> CheckSave(const TFieldTexts& fields);
+// The values of fields that differ from those of settings, by their names.
+std::vector<std::string> ChangedFields(const TSettings& settings, const TFieldTexts& fields);
 
-// Saves fields under the save lock (SaveLock.h), with the signals that would end the process
-// held until the writes are done: refused, with nothing written, by whatever CheckSave finds
-// once no other saver can change the files, and by another saver that does not finish in time.
-// Otherwise it writes the program's INI file, the database INI file (each in one write) and the
-// password file; a failed INI write ends the save there. The failures, in the order they came.
-platform::Result<std::vector<TWriteFailure>, TSaveRefusal> SaveSettings(const TFieldTexts& fields);
+// Every check that can refuse the save of fields, in the order a save would meet them, on what
+// the files held when settings were read; nothing is written. A save that passes either writes
+// everything or meets a failure of the system underneath (the disk, a device).
+platform::Result<void, TSaveRefusal> CheckSave(const TSettings& settings,
+                                               const TFieldTexts& fields);
+
+// What a save would do now: every check on what the files hold now, and which values and files
+// it would change; nothing is written (a dry run).
+platform::Result<TSaveReport, TSaveRefusal> PlanSaveNow(const TSettings& settings,
+                                                        const TFieldTexts& fields);
+
+// Saves fields under the save lock (SaveLock.h), with the signals that would end the process held
+// until the writes are done. Under the lock an interrupted save of the same files is settled
+// first, the files are read again, and every check of CheckSave runs on what they hold now;
+// then the program's INI file, the database INI file and the password file are written as one
+// transaction, each keeping every byte the save does not change.
+platform::Result<TSaveReport, TSaveProblem> SaveSettings(const TSettings& settings,
+                                                         const TFieldTexts& fields);
 
 } // namespace SettingsForm

@@ -2,23 +2,18 @@
 
 #include "CodePage1250.h"
 #include "CommonUtils.h"
-#include "Elevation.h"
-#include "FileSystem.h"
 #include "FormFont.h"
 #include "FormLayout.h"
 #include "FormTexts.h"
-#include "IniFile.h"
 #include "MessagesCZ.h"
-#include "PasswordFile.h"
 #include "Pictures.h"
 #include "PrivateProfile.h"
 #include "ScaleWatcher.h"
-#include "SettingsLocation.h"
 #include "SettingsSave.h"
+#include "SettingsStart.h"
 #include "SpokenText.h"
 #include "TGroupBox.h"
 #include "TSpinEdit.h"
-#include "WriteJournal.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -32,11 +27,6 @@
 using namespace SettingsForm;
 
 namespace {
-
-constexpr int kLimitMinimum = 65536;
-constexpr int kLimitMaximum = 16777216;
-// The user declined the system's prompt for an administrator's rights (ERROR_CANCELLED).
-constexpr int kCancelledByUser = 1223;
 
 // The system colours the limits are painted in: window background when they can be edited,
 // inactive border when they cannot.
@@ -119,10 +109,10 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, Picture glyph)
 
 bool ProgramFolderUsable()
 {
-    const platform::Result<std::string, TUnusableProgramFolder> folder = ProgramFolder();
-    if (!folder)
-        ShowError(FormTexts::UnusableProgramFolder(folder.error().spelled));
-    return folder.has_value();
+    const platform::Result<TProgram, TUnusableProgramFolder> program = ThisProgram();
+    if (!program)
+        ShowError(FormTexts::UnusableProgramFolder(program.error().spelled));
+    return program.has_value();
 }
 
 TForm1::TForm1(const std::vector<std::string>& arguments, QWidget* parent) : QDialog(parent)
@@ -221,99 +211,100 @@ FormLayout::TextWidths TForm1::MeasuredTexts() const
 
 void TForm1::FormCreate(const std::vector<std::string>& arguments)
 {
-    using namespace SettingsKeys;
     RestartCommand = arguments.empty() ? std::string() : arguments.front();
 
-    // Before anything is read: a save that was killed half-way is undone first.
-    if (const std::vector<std::string> putBack = platform::RecoverInterruptedWrites();
-        !putBack.empty())
-        ShowError(FormTexts::FilesPutBack(putBack));
-    LoadSettingsLocation();
-    const std::vector<TSaveRefusal> aliased = AliasedFiles();
-    TellProblemsWithTheFiles(aliased);
+    // The program's folder was found usable before the form was created.
+    const TStartup startup = StartSettings(*ThisProgram());
+    TellInterruptedSaves(startup.Recovery);
+    TellProblemsWithTheFiles(startup);
+    settings_ = startup.Settings;
 
-    const std::string section = DatabaseSection();
-    const IniFile databaseIni(SettingsLocation.DatabaseIniPath,
-                              RefusalOf(SettingsLocation.DatabaseIniPath));
-    Edit1->setText(ToQString(databaseIni.ReadText(section, kHost, "")));
-    Edit2->setText(ToQString(databaseIni.ReadText(section, kUser, "")));
-
-    loadedPassword_ = ReadPassword(aliased);
-    Edit3->setText(ToQString(loadedPassword_));
+    const TFieldTexts& values = settings_.Values;
+    Edit1->setText(ToQString(values.host));
+    Edit2->setText(ToQString(values.user));
+    // A password file that could not be read whole tells its number; the box shows what could be
+    // decoded.
+    if (!settings_.Password.complete)
+        ShowNumber(platform::Failure::EndOfFile());
+    Edit3->setText(ToQString(values.password));
     loadedPasswordShown_ = Edit3->text();
-    // A key from the file only outlives the read together with a password.
-    if (Edit3->text().isEmpty())
-        PasswordKey = DefaultPasswordKey;
+    Edit4->setText(ToQString(values.database));
 
-    Edit4->setText(ToQString(databaseIni.ReadText(section, kDatabase, "")));
-
-    const bool limitsEnabled = SettingsLocation.LimitsEnabled;
+    const bool limitsEnabled = settings_.Location.LimitsEnabled;
     for (QWidget* control :
          std::initializer_list<QWidget*>{Label5, Label6, Label7, SpinEdit1, SpinEdit2})
         control->setEnabled(limitsEnabled);
     if (limitsEnabled) {
         SpinEdit1->SetBackgroundColor(kWindowColor);
         SpinEdit2->SetBackgroundColor(kWindowColor);
-        SpinEdit1->setValue(databaseIni.ReadInteger(section, kMaxSegmentSQL, kLimitMinimum));
-        SpinEdit2->setValue(databaseIni.ReadInteger(section, kMinZip, kLimitMinimum));
+        SpinEdit1->setValue(InLimitRange(values.maxSegment));
+        SpinEdit2->setValue(InLimitRange(values.minZip));
     } else {
         SpinEdit1->SetBackgroundColor(kInactiveBorderColor);
         SpinEdit2->SetBackgroundColor(kInactiveBorderColor);
     }
 }
 
+// What the start did with interrupted saves: each kind of outcome in a box of its own.
+void TForm1::TellInterruptedSaves(const storage::RecoveryReport& report)
+{
+    const std::string warnings[] = {FormTexts::FilesPutBack(report.putBack),
+                                    FormTexts::FilesChangedMeanwhile(report.changedMeanwhile),
+                                    FormTexts::DamagedJournals(report.damaged)};
+    for (const std::string& text : warnings)
+        if (!text.empty())
+            MessagesCZ::ShowMessageForm(text, MessageKind::Warning, MessageButtons::OK, 0);
+    if (const std::string text = FormTexts::FilesUnsettled(report.unsettled); !text.empty())
+        ShowError(text);
+}
+
 // Told before the dialog opens: why fields are empty, why a save would be refused, and which
 // copies of the files older programs may read instead.
-void TForm1::TellProblemsWithTheFiles(const std::vector<TSaveRefusal>& aliased)
+void TForm1::TellProblemsWithTheFiles(const TStartup& startup)
 {
-    for (const TRefusedFile& file : SettingsLocation.RefusedFiles)
-        ShowError(FormTexts::RefusedFile(file));
-    for (const TSaveRefusal& pair : aliased)
-        ShowError(FormTexts::AliasedFiles(pair));
-    for (const TVirtualStoreCopy& copy : VirtualStoreCopies())
+    for (const TRefusedFile& file : startup.RefusedFiles)
+        if (!file.InterruptedSave) // told with the interrupted saves
+            ShowError(FormTexts::RefusedFile(file));
+    for (const TSaveRefusal& pair : startup.Aliased)
+        ShowError(FormTexts::AliasedFiles(pair, startup.Settings.Location.ProgramIniPath));
+    for (const TVirtualStoreCopy& copy : startup.VirtualStoreCopies)
         MessagesCZ::ShowMessageForm(FormTexts::VirtualStoreCopy(copy.Path, copy.Copy),
                                     MessageKind::Warning, MessageButtons::OK, 0);
-    if (const std::vector<TSaveRefusal> unwritable = UnwritableFiles(); !unwritable.empty())
-        OfferAdministratorRights(unwritable);
+    if (!startup.Unwritable.empty())
+        OfferAdministratorRights(startup);
 }
 
 // Files only an administrator may change (Program Files): where the system can ask for an
 // administrator's rights, the program offers to start again with them.
-void TForm1::OfferAdministratorRights(const std::vector<TSaveRefusal>& unwritable)
+void TForm1::OfferAdministratorRights(const TStartup& startup)
 {
-    const platform::Result<platform::Elevation> elevation = platform::ProcessElevation();
-    if (!elevation || !elevation->offerable) {
-        ShowError(FormTexts::UnwritableFiles(unwritable, false));
+    if (!startup.AdministratorRightsOfferable) {
+        ShowError(FormTexts::UnwritableFiles(startup.Unwritable, false));
         return;
     }
-    if (MessagesCZ::AskForAdministratorRights(FormTexts::UnwritableFiles(unwritable, true)) !=
-        ModalResult::Yes)
+    if (MessagesCZ::AskForAdministratorRights(
+            FormTexts::UnwritableFiles(startup.Unwritable, true)) != ModalResult::Yes)
         return;
-    const platform::Result<> restarted = platform::RestartElevated(0);
+    const platform::Result<> restarted = RestartAsAdministrator();
     // Declined at the system's own prompt: the dialog opens as it would have.
-    if (!restarted && restarted.error().Number() != kCancelledByUser)
+    if (!restarted && restarted.error().Why() != platform::Failure::Reason::Cancelled)
         ShowNumber(restarted.error());
     restartedAsAdministrator_ = restarted.has_value();
 }
 
-// The password the file holds; its failures are told by their number alone. A file refused when
-// the settings were loaded, or one that is another settings file too, has been told of already
-// and is not read.
-std::string TForm1::ReadPassword(const std::vector<TSaveRefusal>& aliased) const
+void TForm1::TellWriteFailure(const TWriteFailure& failure)
 {
-    const std::string& path = SettingsLocation.PasswordFilePath;
-    if (RefusalOf(path) || std::any_of(aliased.begin(), aliased.end(), [&](const TSaveRefusal& a) {
-            return a.path == path || a.other == path;
-        }))
-        return {};
-    const platform::Result<PasswordFileFormat::Decoded> read = ReadPasswordFile(path);
-    if (!read) {
-        ShowNumber(read.error());
-        return {};
+    if (failure.path.empty()) {
+        ShowError(FormTexts::JournalFailure(failure.journalFolders));
+        ShowNumber(failure.failure);
+        return;
     }
-    if (!read->complete)
-        ShowNumber(platform::Failure::EndOfFile());
-    return read->password;
+    // The password file tells its number first, then which file it was.
+    if (!failure.passwordFile)
+        ShowError(FormTexts::WriteFailure(failure.path));
+    ShowNumber(failure.failure);
+    if (failure.passwordFile)
+        ShowError(FormTexts::WriteFailure(failure.path));
 }
 
 void TForm1::BitBtn2Click()
@@ -360,7 +351,7 @@ std::optional<TFieldTexts> TForm1::CollectFieldTexts() const
         texts.*field.text = std::move(encoded.bytes);
     }
     if (Edit3->text() == loadedPasswordShown_)
-        texts.password = loadedPassword_;
+        texts.password = settings_.Values.password;
     TakeLimits(texts);
     return texts;
 }
@@ -389,7 +380,7 @@ void TForm1::SaveAndRestart()
     if (!fields)
         return;
     // What would refuse the save is told before the user is asked to confirm it.
-    if (platform::Result<void, TSaveRefusal> checked = CheckSave(*fields); !checked) {
+    if (platform::Result<void, TSaveRefusal> checked = CheckSave(settings_, *fields); !checked) {
         ShowError(FormTexts::SaveRefused(checked.error()));
         return;
     }
@@ -400,24 +391,19 @@ void TForm1::SaveAndRestart()
     // Taken again: the confirmation took the focus, and a limit typed with separators reads as
     // the number the spin edit made of it.
     TakeLimits(*fields);
-    const platform::Result<std::vector<TWriteFailure>, TSaveRefusal> written =
-        SaveSettings(*fields);
-    if (!written) {
-        // Nothing was written: the dialog stays open for another try.
-        ShowError(FormTexts::SaveRefused(written.error()));
-        return;
-    }
-    for (const TWriteFailure& failure : *written) {
-        // The password file tells its number first, then which file it was.
-        if (!failure.passwordFile)
-            ShowError(FormTexts::WriteFailure(failure.path));
-        ShowNumber(failure.failure);
-        if (failure.passwordFile)
-            ShowError(FormTexts::WriteFailure(failure.path));
-    }
-    if (written->empty())
+    const platform::Result<TSaveReport, TSaveProblem> saved = SaveSettings(settings_, *fields);
+    if (!saved) {
+        if (const auto* refusal = std::get_if<TSaveRefusal>(&saved.error())) {
+            // Nothing was written: the dialog stays open for another try.
+            ShowError(FormTexts::SaveRefused(*refusal));
+            return;
+        }
+        TellWriteFailure(std::get<TWriteFailure>(saved.error()));
+    } else {
+        TellInterruptedSaves(saved->recovered);
         MessagesCZ::ShowMessageForm(FormTexts::Success(), MessageKind::Information,
                                     MessageButtons::OK, 0);
+    }
 
     close();
     // The companion is started after a reported failure too: it must run again either way.

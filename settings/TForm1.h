@@ -2,6 +2,7 @@
 
 #include "FormLayout.h"
 #include "SettingsSave.h"
+#include "SettingsStart.h"
 
 #include <QDialog>
 #include <exception>
@@ -54,6 +55,8 @@ public:
     // What stopped the save before it was done (running out of memory, above all); the dialog
     // then closed, and main() reports it once Qt's event loop has ended. Null when nothing did.
     std::exception_ptr SaveException() const { return saveException_; }
+    // The settings as the start read them, which every save starts from.
+    const TSettings& Settings() const { return settings_; }
     // This instance started the program again with an administrator's rights while it was being
     // created, and is to end without being shown.
     bool RestartedAsAdministrator() const { return restartedAsAdministrator_; }
@@ -67,9 +70,10 @@ private:
     void LayOutControls(qreal devicePixelRatio);
     // How wide the texts are in the controls' current font.
     FormLayout::TextWidths MeasuredTexts() const;
-    void TellProblemsWithTheFiles(const std::vector<TSaveRefusal>& aliased);
-    void OfferAdministratorRights(const std::vector<TSaveRefusal>& unwritable);
-    std::string ReadPassword(const std::vector<TSaveRefusal>& aliased) const;
+    void TellInterruptedSaves(const storage::RecoveryReport& report);
+    void TellProblemsWithTheFiles(const TStartup& startup);
+    void OfferAdministratorRights(const TStartup& startup);
+    void TellWriteFailure(const TWriteFailure& failure);
     // What the save writes, in code page 1250; nullopt after telling the user which field cannot
     // be stored.
     std::optional<TFieldTexts> CollectFieldTexts() const;
@@ -77,9 +81,10 @@ private:
 
     // The companion's command line, started again after saving; empty without an argument.
     std::string RestartCommand;
-    // The password as read and as the password box showed it, so that an untouched password is
-    // written back byte for byte.
-    std::string loadedPassword_;
+    // The settings as the start read them; every save starts from them.
+    TSettings settings_;
+    // The password as the password box showed it, so that an untouched password is written back
+    // byte for byte as it was read.
     QString loadedPasswordShown_;
     std::exception_ptr saveException_;
     bool restartedAsAdministrator_ = false;

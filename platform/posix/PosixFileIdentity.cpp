@@ -1,18 +1,27 @@
-#include "CodePage1250.h"
 #include "FileIdentity.h"
+#include "FileSystem.h"
 #include "PosixIo.h"
 
 #include <sys/stat.h>
 
 namespace platform {
 
-Result<FileIdentity> IdentityOf(const std::string& path)
+namespace {
+
+Result<FileIdentity> IdentityAt(const std::filesystem::path& path)
 {
     struct stat info = {};
-    if (::stat(CodePage1250::ToUtf8(path).c_str(), &info) != 0)
+    if (::stat(path.c_str(), &info) != 0)
         return PosixIo::LastError();
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                         static_cast<std::uint64_t>(info.st_ino)};
+}
+
+} // namespace
+
+Result<FileIdentity> IdentityOf(const std::string& path)
+{
+    return IdentityAt(SystemPath(path));
 }
 
 bool SameFile(const std::string& first, const std::string& second)
@@ -22,10 +31,12 @@ bool SameFile(const std::string& first, const std::string& second)
     if (one || other)
         return one && other && *one == *other;
     // Neither exists yet: the same name in the same folder would make them one file.
-    if (PosixIo::NameOf(first) != PosixIo::NameOf(second))
+    const std::filesystem::path a = SystemPath(first);
+    const std::filesystem::path b = SystemPath(second);
+    if (a.filename() != b.filename())
         return false;
-    const Result<FileIdentity> oneFolder = IdentityOf(PosixIo::FolderOf(first));
-    const Result<FileIdentity> otherFolder = IdentityOf(PosixIo::FolderOf(second));
+    const Result<FileIdentity> oneFolder = IdentityAt(PosixIo::FolderOf(a));
+    const Result<FileIdentity> otherFolder = IdentityAt(PosixIo::FolderOf(b));
     return oneFolder && otherFolder && *oneFolder == *otherFolder;
 }
 

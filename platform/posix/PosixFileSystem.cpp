@@ -1,12 +1,10 @@
 #include "CodePage1250.h"
 #include "FileSystem.h"
 #include "PosixIo.h"
-#include "WriteJournal.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <random>
@@ -18,32 +16,130 @@
 #include <vector>
 
 namespace platform {
+
+std::filesystem::path SystemPath(const std::string& text)
+{
+    return std::filesystem::path(CodePage1250::ToUtf8(text));
+}
+
+std::string PathText(const std::filesystem::path& path)
+{
+    return CodePage1250::FromUtf8OrReplaced(path.native());
+}
+
+std::string PathBytes(const std::filesystem::path& path)
+{
+    return path.native();
+}
+
+std::filesystem::path PathFromBytes(std::string_view bytes)
+{
+    return std::filesystem::path(std::string(bytes));
+}
+
+Failure::Reason ReasonOfSystemNumber(int number)
+{
+    return number == ENAMETOOLONG ? Failure::Reason::NameTooLong : Failure::Reason::System;
+}
+
+Failure AccessDenied()
+{
+    return Failure::System(EACCES);
+}
+
+Failure TooLarge()
+{
+    return Failure::WithSystemNumber(Failure::Reason::TooLarge, EFBIG);
+}
+
 namespace {
 
 using namespace PosixIo;
+namespace fs = std::filesystem;
 
-// Nothing but a regular file of a settings file's size is read.
-Result<> RefusedForReading(const struct stat& info)
+PathKind KindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return PathKind::File;
+    return S_ISDIR(mode) ? PathKind::Directory : PathKind::Other;
+}
+
+// Nothing but a regular file is opened: a FIFO or a device could wait or act when opened.
+Result<> RegularFile(const struct stat& info)
 {
     if (!S_ISREG(info.st_mode))
         return Failure::WithSystemNumber(Failure::Reason::NotARegularFile,
                                          S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-    if (static_cast<std::uint64_t>(info.st_size) > kMaxSettingsFileSize)
-        return Failure::WithSystemNumber(Failure::Reason::TooLarge, EFBIG);
     return {};
 }
 
-class PosixInputFile final : public InputFile
+class PosixOpenFile final : public OpenFile
 {
 public:
-    explicit PosixInputFile(int descriptor) : descriptor_(descriptor) {}
-    ~PosixInputFile() override
+    explicit PosixOpenFile(int descriptor) : descriptor_(descriptor) {}
+    ~PosixOpenFile() override
     {
         if (descriptor_ >= 0)
             ::close(descriptor_);
     }
 
-    Result<std::string> ReadToEnd() override { return ReadAll(descriptor_, kMaxSettingsFileSize); }
+    int Descriptor() const { return descriptor_; }
+
+    Result<FileInfo> Info() override
+    {
+        struct stat info = {};
+        if (::fstat(descriptor_, &info) != 0)
+            return LastError();
+        FileInfo file;
+        file.kind = KindOf(info.st_mode);
+        file.size = static_cast<std::uint64_t>(info.st_size);
+        file.identity = {static_cast<std::uint64_t>(info.st_dev),
+                         static_cast<std::uint64_t>(info.st_ino)};
+        file.linked = info.st_nlink > 1;
+        file.readOnly = (info.st_mode & 0222) == 0;
+        return file;
+    }
+
+    Result<std::string> ReadAll(std::uint64_t limit) override
+    {
+        return PosixIo::ReadAll(descriptor_, limit);
+    }
+
+    Result<> Reserve(std::uint64_t size) override
+    {
+        struct stat info = {};
+        if (::fstat(descriptor_, &info) != 0)
+            return LastError();
+        return ReserveRoom(descriptor_, static_cast<std::uint64_t>(info.st_size), size);
+    }
+
+    Result<> Overwrite(std::string_view content) override
+    {
+        Result<> written = WriteAll(descriptor_, content, 0);
+        if (written)
+            written = Checked(::ftruncate(descriptor_, static_cast<off_t>(content.size())));
+        if (written)
+            written = Checked(::fsync(descriptor_));
+        return written;
+    }
+
+    Result<> TryLockByte(std::uint64_t offset) override
+    {
+        // Locks of the open file, not of the process (F_OFD_SETLK): two openings in one process
+        // exclude each other as two processes do, and closing another opening of the same file
+        // does not drop the lock. File systems that pass byte-range locks on to their server
+        // (NFS, SMB) make it seen by other computers too.
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = static_cast<off_t>(offset);
+        lock.l_len = 1;
+        if (::fcntl(descriptor_, F_OFD_SETLK, &lock) == 0)
+            return {};
+        if (errno == EAGAIN || errno == EACCES)
+            return Failure::WithSystemNumber(Failure::Reason::Busy, errno);
+        return LastError();
+    }
 
     Result<> Close() override { return Checked(::close(std::exchange(descriptor_, -1))); }
 
@@ -55,13 +151,11 @@ private:
 
 // The names of the file's extended attributes (its access control list among them); none where
 // the file system has none.
-Result<std::vector<std::string>> AttributeNames(const std::string& path, int descriptor)
+Result<std::vector<std::string>> AttributeNames(int descriptor)
 {
     std::vector<char> names(1024);
     for (;;) {
-        const ssize_t length = descriptor >= 0
-                                   ? ::flistxattr(descriptor, names.data(), names.size())
-                                   : ::llistxattr(path.c_str(), names.data(), names.size());
+        const ssize_t length = ::flistxattr(descriptor, names.data(), names.size());
         if (length >= 0) {
             std::vector<std::string> list;
             for (std::size_t at = 0; at < static_cast<std::size_t>(length);) {
@@ -78,11 +172,11 @@ Result<std::vector<std::string>> AttributeNames(const std::string& path, int des
     }
 }
 
-Result<std::string> AttributeValue(const std::string& path, const std::string& name)
+Result<std::string> AttributeValue(int descriptor, const std::string& name)
 {
     std::string value(256, '\0');
     for (;;) {
-        const ssize_t length = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        const ssize_t length = ::fgetxattr(descriptor, name.c_str(), value.data(), value.size());
         if (length >= 0) {
             value.resize(static_cast<std::size_t>(length));
             return value;
@@ -96,9 +190,9 @@ Result<std::string> AttributeValue(const std::string& path, const std::string& n
 // Gives the new file exactly the extended attributes of the old one: the access control list,
 // which also decides the group bits of the mode, and every other attribute this user can see;
 // an attribute the new file got from its folder's defaults goes.
-Result<> CopyAttributes(const std::string& from, int to)
+Result<> CopyAttributes(int from, int to)
 {
-    const Result<std::vector<std::string>> names = AttributeNames(from, -1);
+    const Result<std::vector<std::string>> names = AttributeNames(from);
     if (!names)
         return names.error();
     for (const std::string& name : *names) {
@@ -108,7 +202,7 @@ Result<> CopyAttributes(const std::string& from, int to)
         if (::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0)
             return LastError();
     }
-    const Result<std::vector<std::string>> inherited = AttributeNames({}, to);
+    const Result<std::vector<std::string>> inherited = AttributeNames(to);
     if (!inherited)
         return inherited.error();
     for (const std::string& name : *inherited)
@@ -133,13 +227,9 @@ Result<int> FlagsOf(int descriptor)
     return LastError();
 }
 
-Result<> CopyFlags(const std::string& from, int to)
+Result<> CopyFlags(int from, int to)
 {
-    const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (source < 0)
-        return LastError();
-    const Result<int> wanted = FlagsOf(source);
-    ::close(source);
+    const Result<int> wanted = FlagsOf(from);
     const Result<int> current = FlagsOf(to);
     if (!wanted || !current)
         return !wanted ? wanted.error() : current.error();
@@ -151,12 +241,13 @@ Result<> CopyFlags(const std::string& from, int to)
 
 // Makes the new file what the old one is: owner and group, permissions, access control list,
 // extended attributes and inode flags. Only a privileged user may give a file away or into a
-// group of which they are no member, and only some attributes may be set by anyone; when any of
-// it cannot be kept, the caller writes the old file in place instead, so that a save never
-// widens (or narrows) who may read or change a file.
-Result<> MakeLike(const std::string& from, const struct stat& old, int to)
+// group of which they are no member, and only some attributes may be set by anyone.
+Result<> MakeLike(int from, int to)
 {
-    Result<> made = Checked(::fchown(to, old.st_uid, old.st_gid));
+    struct stat old = {};
+    Result<> made = Checked(::fstat(from, &old));
+    if (made)
+        made = Checked(::fchown(to, old.st_uid, old.st_gid));
     if (made)
         made = Checked(::fchmod(to, old.st_mode & 07777));
     if (made)
@@ -166,102 +257,54 @@ Result<> MakeLike(const std::string& from, const struct stat& old, int to)
     return made;
 }
 
-// --- Temporary files of the rename path.
+// --- The pending file of a replacement.
 
 // The new content goes to a file of the folder that has no name until it is complete
-// (O_TMPFILE), so that no save, not even a killed one, leaves a temporary file behind. Where the
-// file system cannot do that, and for the moment between linking and renaming, the temporary
-// file has a name that tells it is ours: ".DB.ini.dbsetup-XXXXXX" beside "DB.ini".
-constexpr std::string_view kTemporaryMark = ".dbsetup-";
-constexpr std::size_t kTemporarySuffix = 6;
+// (O_TMPFILE), so that not even a killed save leaves a file behind. Where the file system cannot
+// do that, and for the moment between linking and renaming, it has a short name of its own that
+// tells it is ours, whatever the length of the target's name.
+constexpr std::string_view kPendingPrefix = ".dbsetup-";
 
-std::string TemporaryPrefix(const std::string& target)
-{
-    return "." + NameOf(target) + std::string(kTemporaryMark);
-}
-
-// Removes what killed saves of ours left beside target: files named as our temporary files are
-// named, owned by us, and with no other link. Another program's files never match all of that.
-void RemoveStrayTemporaries(const std::string& target)
-{
-    DIR* folder = ::opendir(FolderOf(target).c_str());
-    if (folder == nullptr)
-        return;
-    const std::string prefix = TemporaryPrefix(target);
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string_view name = entry->d_name;
-        if (!name.starts_with(prefix) || name.size() != prefix.size() + kTemporarySuffix)
-            continue;
-        struct stat info = {};
-        if (::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1)
-            ::unlinkat(::dirfd(folder), entry->d_name, 0);
-    }
-    ::closedir(folder);
-}
-
-std::string TemporaryName(const std::string& target, std::string_view suffix)
-{
-    return DirectoryOf(target) + TemporaryPrefix(target) + std::string(suffix);
-}
-
-std::string RandomSuffix()
-{
-    static std::mt19937 random(std::random_device{}());
-    static constexpr std::string_view kLetters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
-    std::string suffix;
-    for (std::size_t i = 0; i < kTemporarySuffix; ++i)
-        suffix += kLetters[pick(random)];
-    return suffix;
-}
-
-// The new content in a file of its own, renamed over the target when it is complete.
-class RenamedReplacement final : public ReplacementFile
+class PosixPendingFile final : public PendingFile
 {
 public:
-    // temporary: the name of the new content's file, empty while it has none (O_TMPFILE).
-    RenamedReplacement(int descriptor, std::string temporary, std::string target)
-        : descriptor_(descriptor), temporary_(std::move(temporary)), target_(std::move(target))
+    // name: the new content's file, empty while it has none (O_TMPFILE).
+    PosixPendingFile(int descriptor, fs::path name, fs::path target)
+        : descriptor_(descriptor), name_(std::move(name)), target_(std::move(target))
     {
     }
 
-    ~RenamedReplacement() override { Discard(); }
+    ~PosixPendingFile() override { Discard(); }
 
     int Descriptor() const { return descriptor_; }
 
-    Result<> Write(std::span<const std::byte> data) override
+    Result<> Write(std::string_view content) override
     {
-        const auto end = static_cast<std::uint64_t>(written_) + data.size();
-        Result<> written = ReserveRoom(descriptor_, static_cast<std::uint64_t>(written_), end);
+        Result<> written = ReserveRoom(descriptor_, 0, content.size());
         if (written)
-            written = WriteAll(descriptor_, data, written_);
-        written_ = static_cast<off_t>(end);
+            written = WriteAll(descriptor_, content, 0);
+        if (written)
+            written = Checked(::fsync(descriptor_));
         return written;
     }
 
     Result<> Commit() override
     {
-        Result<> committed = Checked(::fsync(descriptor_));
-        if (committed && temporary_.empty())
-            committed = LinkIntoPlace();
-        else if (committed)
-            committed = Checked(::rename(temporary_.c_str(), target_.c_str()));
+        Result<> committed =
+            name_.empty() ? LinkIntoPlace() : Checked(::rename(name_.c_str(), target_.c_str()));
         if (committed)
             committed = Checked(::close(std::exchange(descriptor_, -1)));
         if (!committed) {
             Discard();
             return committed;
         }
-        temporary_.clear();
+        name_.clear();
         return SyncFolder(target_);
     }
 
 private:
     // Gives the nameless file the target's name, which only works while there is no target.
-    // Otherwise it gets a temporary name and is renamed over the target at once: only this
-    // short step can leave a named temporary file behind, which the next save then removes.
+    // Otherwise it gets a name of its own and is renamed over the target at once.
     Result<> LinkIntoPlace()
     {
         const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
@@ -269,11 +312,13 @@ private:
             return {};
         if (errno != EEXIST)
             return LastError();
+        static std::mt19937_64 random(std::random_device{}());
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = TemporaryName(target_, RandomSuffix());
+            fs::path name = FolderOf(target_) / (std::string(kPendingPrefix) +
+                                                 std::to_string(random() % 1000000000) + ".tmp");
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                temporary_ = std::move(name);
-                return Checked(::rename(temporary_.c_str(), target_.c_str()));
+                name_ = std::move(name);
+                return Checked(::rename(name_.c_str(), target_.c_str()));
             }
             if (errno != EEXIST)
                 return LastError();
@@ -285,208 +330,182 @@ private:
     {
         if (descriptor_ >= 0)
             ::close(std::exchange(descriptor_, -1));
-        if (!temporary_.empty())
-            ::unlink(temporary_.c_str());
-        temporary_.clear();
+        if (!name_.empty())
+            ::unlink(name_.c_str());
+        name_.clear();
     }
 
     int descriptor_;
-    std::string temporary_;
-    std::string target_;
-    off_t written_ = 0;
-};
-
-// The new content written over the old file itself, when the rename could not keep what the file
-// is. The file is opened at once, so that a refusal comes before anything is written, and the
-// content is held until Commit(), so that the file stays as it was until then.
-class InPlaceReplacement final : public ReplacementFile
-{
-public:
-    InPlaceReplacement(int descriptor, std::string target)
-        : descriptor_(descriptor), target_(std::move(target))
-    {
-    }
-    ~InPlaceReplacement() override
-    {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-    }
-
-    Result<> Write(std::span<const std::byte> data) override
-    {
-        content_.append(reinterpret_cast<const char*>(data.data()), data.size());
-        return {};
-    }
-
-    // Nothing is written until the write is known to fit and the old content is in the journal;
-    // a write that fails then is undone at once.
-    Result<> Commit() override
-    {
-        const Result<std::string> old = ReadAll(descriptor_, kMaxSettingsFileSize);
-        if (!old)
-            return old.error();
-        if (Result<> room = ReserveRoom(descriptor_, old->size(), content_.size()); !room)
-            return room;
-        Result<std::unique_ptr<WriteJournal>> journal =
-            WriteJournal::Begin(target_, *old, content_);
-        if (!journal)
-            return journal.error();
-        const Result<> written = Overwrite(content_);
-        if (!written) {
-            // Undone with the old content; should that fail too, the journal stays for the next
-            // start to undo the write.
-            if (Overwrite(*old))
-                static_cast<void>((*journal)->End());
-            return written;
-        }
-        // The new content is complete: a journal that cannot go now is found to have nothing to
-        // undo at the next start, and goes then.
-        static_cast<void>((*journal)->End());
-        return Checked(::close(std::exchange(descriptor_, -1)));
-    }
-
-private:
-    Result<> Overwrite(std::string_view content)
-    {
-        Result<> written = WriteAll(descriptor_, content, 0);
-        if (written)
-            written = Checked(::ftruncate(descriptor_, static_cast<off_t>(content.size())));
-        if (written)
-            written = Checked(::fsync(descriptor_));
-        return written;
-    }
-
-    int descriptor_;
-    std::string target_;
-    std::string content_;
+    fs::path name_;
+    fs::path target_;
 };
 
 // A file for the new content in target's folder: nameless where the file system allows it.
-Result<int> CreateTemporary(const std::string& target, std::string& name)
+Result<int> CreatePending(const fs::path& target, fs::path& name)
 {
     name.clear();
-    int descriptor = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int descriptor = ::open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (descriptor >= 0)
         return descriptor;
     if (errno != EOPNOTSUPP && errno != EISDIR)
         return LastError();
-    name = TemporaryName(target, "XXXXXX");
-    descriptor = ::mkostemp(name.data(), O_CLOEXEC);
-    if (descriptor >= 0) {
-        // mkostemp creates the file for its owner alone; a new file takes the usual permissions.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(descriptor, 0666 & ~mask) == 0)
-            return descriptor;
-    }
-    const Failure failure = LastError();
-    if (descriptor >= 0) {
-        ::close(descriptor);
+    int named = -1;
+    Result<fs::path> created =
+        CreateUniqueFile(FolderOf(target), std::string(kPendingPrefix), named);
+    if (!created)
+        return created.error();
+    name = std::move(*created);
+    // A new file takes the usual permissions, not the creator-only ones of a unique file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(named, 0666 & ~mask) != 0) {
+        const Failure failure = LastError();
+        ::close(named);
         ::unlink(name.c_str());
+        name.clear();
+        return failure;
     }
-    name.clear();
-    return failure;
+    return named;
 }
 
-// Whether the permission a failed creation lacked is one the folder withholds: then the file
-// itself may still be written in place.
+// Whether a failed creation lacked a permission the folder withholds: then the file itself may
+// still be written in place.
 bool FolderRefused(const Failure& failure)
 {
-    return failure.Number() == EACCES || failure.Number() == EPERM;
+    return failure.Number() == EACCES || failure.Number() == EPERM || failure.Number() == EROFS;
 }
 
-Result<std::unique_ptr<ReplacementFile>> OpenInPlace(const std::string& target)
+Failure NotReplaceable(const Failure& failure)
 {
-    // Read as well as written: the old content goes into the journal first.
-    const int descriptor = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor < 0)
-        return LastError();
-    return std::unique_ptr<ReplacementFile>(
-        std::make_unique<InPlaceReplacement>(descriptor, target));
-}
-
-// Refuses what an in-place write would refuse, the rename path included: renaming needs only the
-// folder's permission.
-Result<> MayWrite(const std::string& target, const struct stat& existing)
-{
-    if (S_ISDIR(existing.st_mode))
-        return Failure::System(EISDIR);
-    if (!S_ISREG(existing.st_mode))
-        return Failure::System(EINVAL);
-    // Root may write anything, but a file nobody may write is read-only to dbsetup too.
-    if ((existing.st_mode & 0222) == 0)
-        return Failure::System(EACCES);
-    return Checked(::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS));
+    return Failure::WithSystemNumber(Failure::Reason::NotReplaceable, failure.Number());
 }
 
 class PosixFileSystem final : public FileSystem
 {
 public:
-    PathKind Probe(const std::string& path) override
+    PathKind Probe(const fs::path& path) override
     {
         struct stat info = {};
-        if (::stat(CodePage1250::ToUtf8(path).c_str(), &info) != 0)
+        if (::stat(path.c_str(), &info) != 0)
             return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Other;
-        if (S_ISREG(info.st_mode))
-            return PathKind::File;
-        return S_ISDIR(info.st_mode) ? PathKind::Directory : PathKind::Other;
+        return KindOf(info.st_mode);
     }
 
-    Result<std::unique_ptr<InputFile>> OpenInput(const std::string& path) override
+    Result<std::unique_ptr<OpenFile>> Open(const fs::path& path, Access access,
+                                           Links links) override
     {
-        const std::string utf8 = CodePage1250::ToUtf8(path);
-        // A device or a FIFO is refused before it is opened, as opening one can wait or act.
+        const bool follow = links == Links::Follow;
         struct stat info = {};
-        if (::stat(utf8.c_str(), &info) != 0)
+        if ((follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0)
             return LastError();
-        if (Result<> refusal = RefusedForReading(info); !refusal)
-            return refusal.error();
+        if (!follow && S_ISLNK(info.st_mode))
+            return Failure::WithSystemNumber(Failure::Reason::Link, ELOOP);
+        if (Result<> regular = RegularFile(info); !regular)
+            return regular.error();
         // Should the path have changed since, O_NONBLOCK keeps a FIFO from making us wait, and
         // what was opened is checked again.
-        const int descriptor = ::open(utf8.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY |
+                          O_NONBLOCK | (follow ? 0 : O_NOFOLLOW);
+        const int descriptor = ::open(path.c_str(), flags);
+        if (descriptor < 0 && errno == ELOOP && !follow)
+            return Failure::WithSystemNumber(Failure::Reason::Link, ELOOP);
         if (descriptor < 0)
             return LastError();
-        auto input = std::make_unique<PosixInputFile>(descriptor);
+        auto file = std::make_unique<PosixOpenFile>(descriptor);
         if (::fstat(descriptor, &info) != 0)
             return LastError();
-        if (Result<> refusal = RefusedForReading(info); !refusal)
-            return refusal.error();
-        return std::unique_ptr<InputFile>(std::move(input));
+        if (Result<> regular = RegularFile(info); !regular)
+            return regular.error();
+        return std::unique_ptr<OpenFile>(std::move(file));
     }
 
-    Result<std::unique_ptr<ReplacementFile>> OpenReplacement(const std::string& path) override
+    Result<std::unique_ptr<PendingFile>> CreateReplacement(const fs::path& target,
+                                                           OpenFile* like) override
     {
-        const Result<std::string> target = FollowLinks(CodePage1250::ToUtf8(path));
-        if (!target)
-            return target.error();
-
-        struct stat existing = {};
-        const bool exists = ::stat(target->c_str(), &existing) == 0;
-        if (!exists && errno != ENOENT)
-            return LastError();
-        if (exists) {
-            if (Result<> allowed = MayWrite(*target, existing); !allowed)
-                return allowed.error();
-            // A rename would leave the other names of the file with the old content.
-            if (existing.st_nlink > 1)
-                return OpenInPlace(*target);
-        }
-
-        RemoveStrayTemporaries(*target);
-        std::string temporary;
-        const Result<int> descriptor = CreateTemporary(*target, temporary);
+        fs::path name;
+        const Result<int> descriptor = CreatePending(target, name);
         if (!descriptor) {
-            if (exists && FolderRefused(descriptor.error()))
-                return OpenInPlace(*target);
+            if (like != nullptr && FolderRefused(descriptor.error()))
+                return NotReplaceable(descriptor.error());
             return descriptor.error();
         }
-        auto replacement =
-            std::make_unique<RenamedReplacement>(*descriptor, std::move(temporary), *target);
-        if (exists && !MakeLike(*target, existing, replacement->Descriptor())) {
-            replacement.reset();
-            return OpenInPlace(*target);
+        auto pending = std::make_unique<PosixPendingFile>(*descriptor, std::move(name), target);
+        if (like != nullptr) {
+            if (Result<> made =
+                    MakeLike(static_cast<PosixOpenFile*>(like)->Descriptor(), *descriptor);
+                !made)
+                return NotReplaceable(made.error());
         }
-        return std::unique_ptr<ReplacementFile>(std::move(replacement));
+        return std::unique_ptr<PendingFile>(std::move(pending));
+    }
+
+    Result<std::unique_ptr<OpenFile>> CreateNew(const fs::path& path,
+                                                std::string_view content) override
+    {
+        const int descriptor =
+            ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0)
+            return LastError();
+        auto file = std::make_unique<PosixOpenFile>(descriptor);
+        if (Result<> written = file->Overwrite(content); !written) {
+            ::unlink(path.c_str());
+            return written.error();
+        }
+        if (Result<> synced = SyncFolder(path); !synced)
+            return synced.error();
+        return std::unique_ptr<OpenFile>(std::move(file));
+    }
+
+    Result<> Remove(const fs::path& path, const FileIdentity& identity) override
+    {
+        struct stat info = {};
+        if (::lstat(path.c_str(), &info) != 0)
+            return LastError();
+        if (FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                         static_cast<std::uint64_t>(info.st_ino)} != identity)
+            return Failure::WithSystemNumber(Failure::Reason::NotTheFile, EEXIST);
+        if (::unlink(path.c_str()) != 0)
+            return LastError();
+        return SyncFolder(path);
+    }
+
+    Result<fs::path> Resolve(const fs::path& path) override
+    {
+        Result<fs::path> target = FollowLinks(path);
+        if (!target)
+            return target.error();
+        std::error_code error;
+        // The folder is resolved too, so that the name holds from any current folder and
+        // whatever links lead to the folder later.
+        const fs::path folder = fs::canonical(FolderOf(*target), error);
+        if (error)
+            return Failure::System(error.value());
+        return folder / target->filename();
+    }
+
+    Result<fs::path> MountRoot(const fs::path& path) override
+    {
+        std::error_code error;
+        fs::path at = fs::absolute(path, error);
+        if (error)
+            return Failure::System(error.value());
+        struct stat info = {};
+        while (::stat(at.c_str(), &info) != 0) {
+            if (errno != ENOENT || !at.has_relative_path())
+                return LastError();
+            at = at.parent_path();
+        }
+        at = fs::canonical(at, error);
+        if (error)
+            return Failure::System(error.value());
+        // Up the folders as long as they are on the same device: the last one is the top.
+        while (at.has_relative_path()) {
+            struct stat above = {};
+            if (::stat(at.parent_path().c_str(), &above) != 0 || above.st_dev != info.st_dev)
+                break;
+            at = at.parent_path();
+        }
+        return at;
     }
 };
 

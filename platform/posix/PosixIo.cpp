@@ -33,9 +33,12 @@ Result<std::string> ReadAll(int descriptor, std::uint64_t limit)
     std::string content;
     // Growing the text chunk by chunk costs more than the reading itself on large files.
     struct stat info = {};
-    if (::fstat(descriptor, &info) == 0 && info.st_size > 0 &&
-        static_cast<std::uint64_t>(info.st_size) <= limit)
-        content.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(descriptor, &info) != 0)
+        return LastError();
+    // A file that is too large already is refused without reading any of it.
+    if (static_cast<std::uint64_t>(info.st_size) > limit)
+        return Failure::WithSystemNumber(Failure::Reason::TooLarge, EFBIG);
+    content.reserve(static_cast<std::size_t>(info.st_size));
     std::array<char, 65536> chunk;
     for (off_t offset = 0;;) {
         const ssize_t count = ::pread(descriptor, chunk.data(), chunk.size(), offset);
@@ -52,25 +55,12 @@ Result<std::string> ReadAll(int descriptor, std::uint64_t limit)
     }
 }
 
-std::string DirectoryOf(const std::string& path)
+std::filesystem::path FolderOf(const std::filesystem::path& path)
 {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
-std::string NameOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const std::string folder = DirectoryOf(path);
-    return folder.empty() ? std::string(".") : folder;
-}
-
-Result<std::string> FollowLinks(std::string path)
+Result<std::filesystem::path> FollowLinks(std::filesystem::path path)
 {
     for (int depth = 0; depth < 40; ++depth) {
         // What cannot be looked at is no link: whatever uses the path next tells why.
@@ -83,13 +73,14 @@ Result<std::string> FollowLinks(std::string path)
             return LastError();
         if (static_cast<std::size_t>(length) == link.size())
             return Failure::System(ENAMETOOLONG);
-        std::string target(link.data(), static_cast<std::size_t>(length));
-        path = target.starts_with('/') ? target : DirectoryOf(path) + target;
+        const std::filesystem::path target(
+            std::string(link.data(), static_cast<std::size_t>(length)));
+        path = target.is_absolute() ? target : FolderOf(path) / target;
     }
     return Failure::System(ELOOP);
 }
 
-Result<> SyncFolder(const std::string& path)
+Result<> SyncFolder(const std::filesystem::path& path)
 {
     const int descriptor = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
@@ -133,6 +124,20 @@ Result<> ReserveRoom(int descriptor, std::uint64_t oldSize, std::uint64_t size)
     if (free < BlocksFor(size - oldSize, space.f_frsize))
         return Failure::System(ENOSPC);
     return {};
+}
+
+} // namespace platform::PosixIo
+
+namespace platform::PosixIo {
+
+Result<std::filesystem::path> CreateUniqueFile(const std::filesystem::path& folder,
+                                               const std::string& prefix, int& descriptor)
+{
+    std::string name = (folder / (prefix + "XXXXXX")).native();
+    descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return LastError();
+    return std::filesystem::path(name);
 }
 
 } // namespace platform::PosixIo

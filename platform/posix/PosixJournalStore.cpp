@@ -1,9 +1,6 @@
-#include "CodePage1250.h"
-#include "FileSystem.h"
 #include "JournalStore.h"
 #include "PosixIo.h"
 
-#include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,10 +15,14 @@ namespace platform::JournalStore {
 namespace {
 
 using namespace PosixIo;
+namespace fs = std::filesystem;
 
 constexpr std::string_view kSuffix = ".journal";
-// A journal holds a settings file's old content and little else.
-constexpr std::uint64_t kMaxJournalSize = kMaxSettingsFileSize + 65536;
+constexpr std::string_view kUnfinished = ".unfinished-";
+// A journal holds the old and the new content of three settings files, and little else.
+constexpr std::uint64_t kMaxJournalSize = 6 * 64 * 1024 * 1024 + 65536;
+// The system's place for temporary files that outlive a restart.
+constexpr std::string_view kTemporaryPlace = "/var/tmp";
 
 std::string HomeFolder()
 {
@@ -31,27 +32,10 @@ std::string HomeFolder()
     return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
 }
 
-// Only a folder of this user's that no one else may change holds journals: a journal puts
-// content back into files, so another user's must never be taken for one.
-bool Ours(const std::string& folder)
+// The name every private temporary folder of this user starts with; what follows is random.
+std::string TemporaryPrefix()
 {
-    struct stat info = {};
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == ::geteuid() && (info.st_mode & 022) == 0;
-}
-
-Result<> MakeFolder(const std::string& folder)
-{
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return LastError();
-        if (slash == std::string::npos)
-            break;
-    }
-    if (!Ours(folder))
-        return Failure::System(EACCES);
-    return {};
+    return "dbsetup-" + std::to_string(::geteuid()) + "-";
 }
 
 std::string RandomName()
@@ -60,11 +44,26 @@ std::string RandomName()
     return std::to_string(::getpid()) + "-" + std::to_string(random()) + std::string(kSuffix);
 }
 
+// Opens a file of a journal folder without following a link and without waiting (a FIFO);
+// anything but a regular file is refused.
+Result<int> OpenEntry(const fs::path& path, int access)
+{
+    const int descriptor =
+        ::open(path.c_str(), access | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0)
+        return LastError();
+    struct stat info = {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return Failure::WithSystemNumber(Failure::Reason::NotARegularFile, EINVAL);
+    }
+    return descriptor;
+}
+
 class PosixHeldFile final : public HeldFile
 {
 public:
-    PosixHeldFile(int descriptor, std::string path)
-        : descriptor_(descriptor), path_(std::move(path))
+    PosixHeldFile(int descriptor, fs::path path) : descriptor_(descriptor), path_(std::move(path))
     {
     }
     ~PosixHeldFile() override
@@ -77,161 +76,191 @@ public:
     {
         // Removed while still held, so that no other process can take it meanwhile.
         Result<> removed = Checked(::unlink(path_.c_str()));
+        if (removed)
+            removed = SyncFolder(path_);
         ::close(std::exchange(descriptor_, -1));
         return removed;
     }
 
 private:
     int descriptor_;
-    std::string path_;
+    fs::path path_;
 };
 
 // An unnamed file in folder, locked from the start; a named one where the file system cannot
 // make unnamed files (its name marks it as unfinished).
-Result<int> CreateUnnamed(const std::string& folder, std::string& temporary)
+Result<int> CreateUnnamed(const fs::path& folder, fs::path& unfinished)
 {
-    temporary.clear();
+    unfinished.clear();
     int descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (descriptor < 0 && errno != EOPNOTSUPP && errno != EISDIR)
         return LastError();
     if (descriptor < 0) {
-        temporary = folder + "/.unfinished-XXXXXX";
-        descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (descriptor < 0)
-            return LastError();
+        Result<fs::path> created = CreateUniqueFile(folder, std::string(kUnfinished), descriptor);
+        if (!created)
+            return created.error();
+        unfinished = std::move(*created);
     }
     ::flock(descriptor, LOCK_EX);
     return descriptor;
 }
 
-// Unfinished journals of processes that ended before naming them.
-void RemoveUnfinished(const std::string& folder, const std::string& name)
+// An unfinished journal of a process that ended before naming it goes.
+void RemoveUnfinished(const fs::path& path)
 {
-    const std::string path = folder + "/" + name;
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0)
+    const Result<int> descriptor = OpenEntry(path, O_RDONLY);
+    if (!descriptor)
         return;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+    if (::flock(*descriptor, LOCK_EX | LOCK_NB) == 0)
         ::unlink(path.c_str());
-    ::close(descriptor);
+    ::close(*descriptor);
 }
 
 } // namespace
 
-// The user's state folder, and a folder of the user's own in /var/tmp, which outlives a restart as
-// the journals must, for when the home cannot take a journal: a service account, a changed user
-// id, a full home or one over its quota.
-std::vector<std::string> Folders()
+std::optional<fs::path> StateFolder()
 {
-    std::vector<std::string> folders;
     if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
-        folders.push_back(std::string(state) + "/dbsetup/journal");
-    else if (const std::string home = HomeFolder(); !home.empty())
-        folders.push_back(home + "/.local/state/dbsetup/journal");
-    folders.push_back("/var/tmp/dbsetup-journal-" + std::to_string(::geteuid()));
+        return fs::path(state) / "dbsetup";
+    if (const std::string home = HomeFolder(); !home.empty())
+        return fs::path(home) / ".local" / "state" / "dbsetup";
+    return std::nullopt;
+}
+
+std::vector<fs::path> TemporaryFolders()
+{
+    std::vector<fs::path> folders;
+    DIR* listing = ::opendir(std::string(kTemporaryPlace).c_str());
+    if (listing == nullptr)
+        return folders;
+    const std::string prefix = TemporaryPrefix();
+    while (const dirent* entry = ::readdir(listing)) {
+        const fs::path folder = fs::path(kTemporaryPlace) / entry->d_name;
+        // Anyone may make a folder of this name; only one of this user's that nobody else may
+        // change counts.
+        struct stat info = {};
+        if (std::string_view(entry->d_name).starts_with(prefix) &&
+            ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+            info.st_uid == ::geteuid() && (info.st_mode & 077) == 0)
+            folders.push_back(folder);
+    }
+    ::closedir(listing);
     return folders;
 }
 
-Result<std::unique_ptr<HeldFile>> CreateIn(const std::string& folder, std::string_view bytes)
+Result<fs::path> NewTemporaryFolder()
 {
-    if (Result<> made = MakeFolder(folder); !made)
-        return made.error();
-    std::string temporary;
-    const Result<int> descriptor = CreateUnnamed(folder, temporary);
+    std::string folder = (fs::path(kTemporaryPlace) / (TemporaryPrefix() + "XXXXXX")).native();
+    if (::mkdtemp(folder.data()) == nullptr)
+        return LastError();
+    return fs::path(folder);
+}
+
+Result<> MakePrivateFolder(const fs::path& folder)
+{
+    fs::path part;
+    for (const fs::path& name : folder) {
+        part /= name;
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return LastError();
+    }
+    if (!IsPrivateFolder(folder))
+        return Failure::System(EACCES);
+    return {};
+}
+
+bool IsPrivateFolder(const fs::path& folder)
+{
+    struct stat info = {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & 022) == 0;
+}
+
+Result<std::unique_ptr<HeldFile>> CreateIn(const fs::path& folder, std::string_view bytes)
+{
+    fs::path unfinished;
+    const Result<int> descriptor = CreateUnnamed(folder, unfinished);
     if (!descriptor)
         return descriptor.error();
-    const std::string path = folder + "/" + RandomName();
+    const fs::path path = folder / RandomName();
     Result<> done = ReserveRoom(*descriptor, 0, bytes.size());
     if (done)
         done = WriteAll(*descriptor, bytes, 0);
     if (done)
         done = Checked(::fsync(*descriptor));
-    if (done && temporary.empty()) {
+    if (done && unfinished.empty()) {
         const std::string self = "/proc/self/fd/" + std::to_string(*descriptor);
         done = Checked(::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
     } else if (done) {
-        done = Checked(::rename(temporary.c_str(), path.c_str()));
+        done = Checked(::rename(unfinished.c_str(), path.c_str()));
     }
     if (done)
         done = SyncFolder(path);
     if (!done) {
-        if (!temporary.empty())
-            ::unlink(temporary.c_str());
+        if (!unfinished.empty())
+            ::unlink(unfinished.c_str());
         ::close(*descriptor);
         return done.error();
     }
     return std::unique_ptr<HeldFile>(std::make_unique<PosixHeldFile>(*descriptor, path));
 }
 
-std::vector<std::string> ListIn(const std::string& folder)
+std::vector<fs::path> ListIn(const fs::path& folder)
 {
-    std::vector<std::string> journals;
-    if (!Ours(folder))
+    std::vector<fs::path> journals;
+    if (!IsPrivateFolder(folder))
         return journals;
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr)
         return journals;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name = entry->d_name;
+        const fs::path path = folder / entry->d_name;
+        struct stat info = {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
         if (name.ends_with(kSuffix))
-            journals.push_back(folder + "/" + std::string(name));
-        else if (name.starts_with(".unfinished-"))
-            RemoveUnfinished(folder, std::string(name));
+            journals.push_back(path);
+        else if (name.starts_with(kUnfinished))
+            RemoveUnfinished(path);
     }
     ::closedir(listing);
     return journals;
 }
 
-Result<Held> Hold(const std::string& path)
+Result<Held> Hold(const fs::path& path)
 {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0)
-        return LastError();
-    auto file = std::make_unique<PosixHeldFile>(descriptor, path);
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+    const Result<int> descriptor = OpenEntry(path, O_RDONLY);
+    if (!descriptor)
+        return descriptor.error();
+    auto file = std::make_unique<PosixHeldFile>(*descriptor, path);
+    if (::flock(*descriptor, LOCK_EX | LOCK_NB) != 0)
         return errno == EWOULDBLOCK ? Failure::WithSystemNumber(Failure::Reason::Busy, errno)
                                     : LastError();
-    Result<std::string> bytes = ReadAll(descriptor, kMaxJournalSize);
+    Result<std::string> bytes = ReadAll(*descriptor, kMaxJournalSize);
     if (!bytes)
         return bytes.error();
     return Held{std::move(file), std::move(*bytes)};
 }
 
-Result<FileIdentity> Identify(const std::string& path)
+Result<std::string> Peek(const fs::path& path)
 {
-    struct stat info = {};
-    if (::stat(path.c_str(), &info) != 0)
-        return LastError();
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                        static_cast<std::uint64_t>(info.st_ino)};
+    const Result<int> descriptor = OpenEntry(path, O_RDONLY);
+    if (!descriptor)
+        return descriptor.error();
+    Result<std::string> bytes = ReadAll(*descriptor, kMaxJournalSize);
+    ::close(*descriptor);
+    return bytes;
 }
 
-Result<std::string> Absolute(const std::string& path)
+Result<fs::path> MoveTo(const fs::path& path, const fs::path& folder, const std::string& name)
 {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr)
+    const fs::path moved = folder / name;
+    if (::rename(path.c_str(), moved.c_str()) != 0)
         return LastError();
-    return std::string(resolved);
-}
-
-Result<> WriteInPlace(const std::string& target, std::string_view content)
-{
-    const int descriptor = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor < 0)
-        return LastError();
-    Result<> written = WriteAll(descriptor, content, 0);
-    if (written)
-        written = Checked(::ftruncate(descriptor, static_cast<off_t>(content.size())));
-    if (written)
-        written = Checked(::fsync(descriptor));
-    if (::close(descriptor) != 0 && written)
-        written = LastError();
-    return written;
-}
-
-std::string AsText(const std::string& path)
-{
-    return CodePage1250::FromUtf8OrReplaced(path);
+    if (Result<> synced = SyncFolder(moved); !synced)
+        return synced.error();
+    return moved;
 }
 
 } // namespace platform::JournalStore

@@ -43,7 +43,8 @@ Result<std::unique_ptr<SaveLocks>> TryLockForSaving(const std::vector<std::strin
     auto locks = std::make_unique<FolderLocks>();
     std::vector<Folder> folders;
     for (const std::string& file : files) {
-        const std::string folder = PosixIo::FolderOf(CodePage1250::ToUtf8(file));
+        const std::string folder =
+            PosixIo::FolderOf(std::filesystem::path(CodePage1250::ToUtf8(file))).native();
         const int descriptor =
             ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
         if (descriptor < 0)

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -19,24 +20,15 @@ namespace {
 
 using PosixIo::LastError;
 
-// Everything up to the last slash, without it ("/" for a file in the root); empty for a bare name.
-std::string FolderPart(const std::string& path)
+// The full path of the folder that holds path, as far as it is known: made absolute from the
+// current folder, links on the way not resolved.
+Result<std::filesystem::path> FullFolderOf(const std::filesystem::path& path)
 {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-Result<std::string> FullFolderOf(const std::string& path)
-{
-    std::string folder = FolderPart(path);
-    if (folder.starts_with('/'))
-        return folder;
-    std::array<char, PATH_MAX> current;
-    if (::getcwd(current.data(), current.size()) == nullptr)
-        return LastError();
-    return folder.empty() ? std::string(current.data()) : current.data() + ('/' + folder);
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (error)
+        return Failure::System(error.value());
+    return full.parent_path();
 }
 
 // A name for the user, in the code page; the number where there is none to give.
@@ -253,22 +245,24 @@ Result<WriteAccess> ForMissingFile(const std::string& folder, WriteAccess access
 
 Result<WriteAccess> WriteAccessTo(const std::string& path)
 {
-    Result<std::string> target = PosixIo::FollowLinks(CodePage1250::ToUtf8(path));
+    const std::filesystem::path given(CodePage1250::ToUtf8(path));
+    Result<std::filesystem::path> target = PosixIo::FollowLinks(given);
     if (!target)
         return target.error();
-    Result<std::string> folder = FullFolderOf(*target);
+    Result<std::filesystem::path> folder = FullFolderOf(*target);
     if (!folder)
         return folder.error();
     WriteAccess access;
     // Only a link, or a current folder, can lead to a folder the code page cannot hold; the
     // folder of the path given is then the nearest the user would know.
-    access.folder = CodePage1250::FromUtf8(*folder).value_or(FolderPart(path));
+    access.folder = CodePage1250::FromUtf8(folder->native())
+                        .value_or(CodePage1250::FromUtf8OrReplaced(given.parent_path().native()));
 
     struct stat info = {};
     if (::stat(target->c_str(), &info) == 0)
-        return ForExistingFile(*target, info, std::move(access));
+        return ForExistingFile(target->native(), info, std::move(access));
     if (errno == ENOENT)
-        return ForMissingFile(*folder, std::move(access));
+        return ForMissingFile(folder->native(), std::move(access));
     if (errno == ENOTDIR) {
         access.answer = WriteAccess::Answer::FolderMissing;
         return access;

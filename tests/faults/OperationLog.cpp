@@ -5,22 +5,40 @@
 
 using platform::Result;
 using Kind = OperationLog::Kind;
+namespace fs = std::filesystem;
 
 namespace {
 
-class LoggedInput final : public platform::InputFile
+class LoggedFile final : public platform::OpenFile
 {
 public:
-    LoggedInput(OperationLog& log, std::string path, std::unique_ptr<platform::InputFile> file)
+    LoggedFile(OperationLog& log, fs::path path, std::unique_ptr<platform::OpenFile> file)
         : log_(log), path_(std::move(path)), file_(std::move(file))
     {
     }
 
-    Result<std::string> ReadToEnd() override
+    platform::OpenFile& Inner() { return *file_; }
+
+    Result<platform::FileInfo> Info() override { return file_->Info(); }
+
+    Result<std::string> ReadAll(std::uint64_t limit) override
     {
         log_.Note(Kind::Read, path_);
-        return file_->ReadToEnd();
+        return file_->ReadAll(limit);
     }
+
+    Result<> Reserve(std::uint64_t size) override { return file_->Reserve(size); }
+
+    Result<> Overwrite(std::string_view content) override
+    {
+        log_.Note(Kind::Write, path_);
+        Result<> written = file_->Overwrite(content);
+        if (written)
+            log_.NoteCommit(path_);
+        return written;
+    }
+
+    Result<> TryLockByte(std::uint64_t offset) override { return file_->TryLockByte(offset); }
 
     Result<> Close() override
     {
@@ -30,23 +48,22 @@ public:
 
 private:
     OperationLog& log_;
-    std::string path_;
-    std::unique_ptr<platform::InputFile> file_;
+    fs::path path_;
+    std::unique_ptr<platform::OpenFile> file_;
 };
 
-class LoggedReplacement final : public platform::ReplacementFile
+class LoggedReplacement final : public platform::PendingFile
 {
 public:
-    LoggedReplacement(OperationLog& log, std::string path,
-                      std::unique_ptr<platform::ReplacementFile> file)
+    LoggedReplacement(OperationLog& log, fs::path path, std::unique_ptr<platform::PendingFile> file)
         : log_(log), path_(std::move(path)), file_(std::move(file))
     {
     }
 
-    Result<> Write(std::span<const std::byte> data) override
+    Result<> Write(std::string_view content) override
     {
         log_.Note(Kind::Write, path_);
-        return file_->Write(data);
+        return file_->Write(content);
     }
 
     Result<> Commit() override
@@ -60,34 +77,44 @@ public:
 
 private:
     OperationLog& log_;
-    std::string path_;
-    std::unique_ptr<platform::ReplacementFile> file_;
+    fs::path path_;
+    std::unique_ptr<platform::PendingFile> file_;
 };
+
+template <class Logged, class Inner>
+Result<std::unique_ptr<Inner>> Wrapped(OperationLog& log, const fs::path& path,
+                                       Result<std::unique_ptr<Inner>> inner)
+{
+    if (!inner)
+        return inner;
+    return std::unique_ptr<Inner>(std::make_unique<Logged>(log, path, std::move(*inner)));
+}
 
 } // namespace
 
-Result<std::unique_ptr<platform::InputFile>> OperationLog::OpenInput(const std::string& path)
+Result<std::unique_ptr<platform::OpenFile>>
+OperationLog::Open(const fs::path& path, platform::Access access, platform::Links links)
 {
-    Note(Kind::OpenInput, path);
-    Result<std::unique_ptr<platform::InputFile>> inner = inner_.OpenInput(path);
-    if (!inner)
-        return inner;
-    return std::unique_ptr<platform::InputFile>(
-        std::make_unique<LoggedInput>(*this, path, std::move(*inner)));
+    Note(Kind::Open, path, access == platform::Access::ReadWrite);
+    return Wrapped<LoggedFile>(*this, path, inner_.Open(path, access, links));
 }
 
-Result<std::unique_ptr<platform::ReplacementFile>>
-OperationLog::OpenReplacement(const std::string& path)
+Result<std::unique_ptr<platform::PendingFile>>
+OperationLog::CreateReplacement(const fs::path& target, platform::OpenFile* like)
 {
-    Note(Kind::OpenReplacement, path);
-    Result<std::unique_ptr<platform::ReplacementFile>> inner = inner_.OpenReplacement(path);
-    if (!inner)
-        return inner;
-    return std::unique_ptr<platform::ReplacementFile>(
-        std::make_unique<LoggedReplacement>(*this, path, std::move(*inner)));
+    Note(Kind::Open, target, true);
+    platform::OpenFile* inner = like ? &static_cast<LoggedFile*>(like)->Inner() : nullptr;
+    return Wrapped<LoggedReplacement>(*this, target, inner_.CreateReplacement(target, inner));
 }
 
-void OperationLog::NoteCommit(const std::string& path)
+Result<std::unique_ptr<platform::OpenFile>> OperationLog::CreateNew(const fs::path& path,
+                                                                    std::string_view content)
+{
+    Note(Kind::Open, path, true);
+    return Wrapped<LoggedFile>(*this, path, inner_.CreateNew(path, content));
+}
+
+void OperationLog::NoteCommit(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     commits_.push_back({operations_.size() - 1,

@@ -11,18 +11,20 @@
 class OperationLog final : public platform::FileSystem
 {
 public:
-    enum class Kind { OpenInput, Read, Close, OpenReplacement, Write, Commit };
+    enum class Kind { Open, Read, Close, Write, Commit };
 
     struct Operation
     {
         Kind kind;
-        std::string path;
+        std::filesystem::path path;
+        // An opening for writing (or of a replacement, or of a new file) rather than for reading.
+        bool forWriting = false;
     };
 
     struct Commit
     {
         std::size_t operation; // index into Operations()
-        std::string path;
+        std::filesystem::path path;
         std::string content;
     };
 
@@ -31,14 +33,36 @@ public:
     const std::vector<Operation>& Operations() const { return operations_; }
     const std::vector<Commit>& Commits() const { return commits_; }
 
-    platform::PathKind Probe(const std::string& path) override { return inner_.Probe(path); }
-    platform::Result<std::unique_ptr<platform::InputFile>>
-    OpenInput(const std::string& path) override;
-    platform::Result<std::unique_ptr<platform::ReplacementFile>>
-    OpenReplacement(const std::string& path) override;
+    platform::PathKind Probe(const std::filesystem::path& path) override
+    {
+        return inner_.Probe(path);
+    }
+    platform::Result<std::unique_ptr<platform::OpenFile>> Open(const std::filesystem::path& path,
+                                                               platform::Access access,
+                                                               platform::Links links) override;
+    platform::Result<std::unique_ptr<platform::PendingFile>>
+    CreateReplacement(const std::filesystem::path& target, platform::OpenFile* like) override;
+    platform::Result<std::unique_ptr<platform::OpenFile>>
+    CreateNew(const std::filesystem::path& path, std::string_view content) override;
+    platform::Result<> Remove(const std::filesystem::path& path,
+                              const platform::FileIdentity& identity) override
+    {
+        return inner_.Remove(path, identity);
+    }
+    platform::Result<std::filesystem::path> Resolve(const std::filesystem::path& path) override
+    {
+        return inner_.Resolve(path);
+    }
+    platform::Result<std::filesystem::path> MountRoot(const std::filesystem::path& path) override
+    {
+        return inner_.MountRoot(path);
+    }
 
-    void Note(Kind kind, const std::string& path) { operations_.push_back({kind, path}); }
-    void NoteCommit(const std::string& path);
+    void Note(Kind kind, const std::filesystem::path& path, bool forWriting = false)
+    {
+        operations_.push_back({kind, path, forWriting});
+    }
+    void NoteCommit(const std::filesystem::path& path);
 
 private:
     platform::FileSystem& inner_;

@@ -1,9 +1,9 @@
 // The whole save (OK, Yes, then whatever boxes follow) with one file operation failing, for
 // every operation the save performs in turn. The checks come first, before the confirmation and
 // again under the save lock: a failure there writes nothing, tells why, and leaves the dialog
-// open. A failure among the writes leaves each file exactly as it was or exactly as the writes
-// before the failure left it, with no temporary file behind; the user is told about the right
-// file, and the companion is started all the same.
+// open. A failure among the writes puts back what was written before it: every file is exactly
+// as it was, with no temporary file or journal behind; the user is told about the right file,
+// and the companion is started all the same.
 
 #include "Cp1250.h"
 #include "FaultyFileSystem.h"
@@ -14,7 +14,6 @@
 #include "PasswordFileFormat.h"
 #include "ProgramIniFixture.h"
 #include "SaveMessages.h"
-#include "SettingsLocation.h"
 #include "SettingsSave.h"
 #include "TForm1.h"
 #include "TSpinEdit.h"
@@ -85,7 +84,9 @@ class SaveFaultsTest : public QObject
 
     ProgramIniFixture files;
     std::string oldProgramIni;
+    // The counted operations of the checks before the confirmation, and of those under the lock.
     int checkOperations = 0;
+    int lockedCheckOperations = 0;
     TempFolder records;
     int runs = 0;
 
@@ -132,7 +133,7 @@ class SaveFaultsTest : public QObject
                 qFatal("the form did not become active");
 
             if (checkOperations == 0)
-                checkOperations = OperationsOfTheChecks();
+                CountTheChecks(form);
             FaultyFileSystem faulty(at, error);
             OperationLog log(faulty);
             const platform::ScopedFileSystem scope(log);
@@ -150,28 +151,42 @@ class SaveFaultsTest : public QObject
             run.stopped = form.SaveException() != nullptr;
             form.close();
         }
-        SettingsForm::SettingsLocation = {};
-        SettingsForm::PasswordKey = 0;
         return run;
     }
 
-    // How many counted operations the checks before a save take: they run twice, before the
-    // confirmation and under the save lock.
-    static int OperationsOfTheChecks()
+    // How many counted operations the checks of a save take: before the confirmation on what the
+    // start read, and under the save lock, where the files are read again first.
+    void CountTheChecks(const TForm1& form)
     {
-        FaultyFileSystem counting;
-        const platform::ScopedFileSystem scope(counting);
-        static_cast<void>(SettingsForm::CheckSave({}));
-        return counting.Counted();
+        TFieldTexts fields = form.Settings().Values;
+        const auto count = [](auto check) {
+            FaultyFileSystem counting;
+            const platform::ScopedFileSystem scope(counting);
+            check();
+            return counting.Counted();
+        };
+        checkOperations =
+            count([&] { static_cast<void>(SettingsForm::CheckSave(form.Settings(), fields)); });
+        lockedCheckOperations =
+            count([&] { static_cast<void>(SettingsForm::PlanSaveNow(form.Settings(), fields)); });
+    }
+
+    // The settings file the operation was on, as the settings name it.
+    std::string SettingsFile(const fs::path& operated) const
+    {
+        for (const std::string& file : SettingsFiles())
+            if (fs::weakly_canonical(file) == fs::weakly_canonical(operated))
+                return file;
+        return operated.string();
     }
 
     // What the user must see when a check fails at the operation: why nothing was saved.
-    static QString Refusal(const OperationLog::Operation& operation, int error)
+    QString Refusal(const OperationLog::Operation& operation, int error) const
     {
-        const QString path = QString::fromStdString(operation.path);
+        const QString path = QString::fromStdString(SettingsFile(operation.path));
         const QString number = NumberBox(error).second;
         const QString reason =
-            operation.kind == OperationLog::Kind::OpenReplacement
+            operation.kind == OperationLog::Kind::Open && operation.forWriting
                 ? "Do souboru \"" + path + "\" nelze zapisovat (chyba " + number + ")."
                 : "Soubor \"" + path + "\" nelze přečíst (chyba " + number + ").";
         return QStringLiteral("Provedené změny nelze uložit, nic nebylo zapsáno.\r\r") + reason;
@@ -198,23 +213,21 @@ class SaveFaultsTest : public QObject
         return boxes;
     }
 
-    // What each file must hold after the at-th operation failed, given the commits of a save
-    // without failures: an INI failure ends the save, so every file stays at its last commit
-    // before the failure; a password file failure ends only the password file's write.
-    std::map<std::string, std::string> ExpectedFiles(const Run& clean, std::size_t at,
-                                                     const std::string& failing) const
+    // What each file held before the save: what every failed save leaves.
+    std::map<std::string, std::string> OldFiles() const
     {
-        // at 0: nothing was written.
-        std::map<std::string, std::string> expected = {
-            {ProgramIni(), oldProgramIni},
-            {DatabaseIni(), kDatabaseIni},
-            {PasswordFile(), PasswordFileFormat::Encode(kKey, "old-secret")}};
-        for (const OperationLog::Commit& commit : clean.commits) {
-            const bool before = commit.operation + 1 < at;
-            if (before || (failing == PasswordFile() && commit.path != PasswordFile()))
-                expected[commit.path] = commit.content;
-        }
-        return expected;
+        return {{ProgramIni(), oldProgramIni},
+                {DatabaseIni(), kDatabaseIni},
+                {PasswordFile(), PasswordFileFormat::Encode(kKey, "old-secret")}};
+    }
+
+    // What each file holds after the save without failures.
+    static std::map<std::string, std::string> NewFiles(const SaveFaultsTest& test, const Run& clean)
+    {
+        std::map<std::string, std::string> files = test.OldFiles();
+        for (const OperationLog::Commit& commit : clean.commits)
+            files[test.SettingsFile(commit.path)] = commit.content;
+        return files;
     }
 
     void CheckFilesAndFolders(std::map<std::string, std::string> expected, bool linked)
@@ -232,9 +245,14 @@ class SaveFaultsTest : public QObject
         // The program INI file's folder holds the test program: look for our temporary names.
         const fs::path programIni = ProgramIni();
         for (const auto& entry : fs::directory_iterator(programIni.parent_path()))
-            QVERIFY2(
-                !entry.path().filename().string().starts_with("." + programIni.filename().string()),
-                entry.path().c_str());
+            QVERIFY2(!entry.path().filename().string().starts_with(".dbsetup-"),
+                     entry.path().c_str());
+        // No journal stays: every save ended, or was put back.
+        const char* state = std::getenv("XDG_STATE_HOME");
+        QVERIFY(state);
+        std::error_code none;
+        for (const auto& entry : fs::directory_iterator(fs::path(state) / "dbsetup/journal", none))
+            QVERIFY2(false, entry.path().c_str());
     }
 
 private slots:
@@ -265,36 +283,38 @@ private slots:
                                     {QStringLiteral("Informace"), kSuccess}}));
         QVERIFY(WaitForFile(cleanRecord));
         const std::size_t operations = clean.operations.size();
-        const auto checks = static_cast<std::size_t>(checkOperations);
-        qInfo("%zu file operations in a save, %zu of them checks", operations, 2 * checks);
+        const auto before = static_cast<std::size_t>(checkOperations);
+        const auto checks = before + static_cast<std::size_t>(lockedCheckOperations);
+        qInfo("%zu file operations in a save, %zu of them checks", operations, checks);
         QCOMPARE(static_cast<std::size_t>(clean.counted), operations);
+        const std::map<std::string, std::string> saved = NewFiles(*this, clean);
 
         for (std::size_t at = 1;; ++at) {
             const fs::path record = records.Path() / std::to_string(++runs);
             const Run run = Save(static_cast<int>(at), error, linked, record);
             const QByteArray where = "operation " + QByteArray::number(static_cast<qulonglong>(at));
             if (error == FaultyFileSystem::kThrowBadAlloc && at <= operations) {
-                // Out of memory ends the program: the dialog closes with what stopped it, the
-                // writes before stay, nothing more is written and the companion is not started.
+                // Out of memory ends the program: the dialog closes with what stopped it, what was
+                // written is put back and the companion is not started.
                 const Seen expected =
-                    at <= checks ? Seen{} : Seen{{QStringLiteral("Varování"), kConfirmation}};
+                    at <= before ? Seen{} : Seen{{QStringLiteral("Varování"), kConfirmation}};
                 QVERIFY2(run.boxes == expected, where.constData());
                 QVERIFY2(run.closed && run.stopped, where.constData());
-                CheckFilesAndFolders(ExpectedFiles(clean, at, {}), linked);
+                CheckFilesAndFolders(OldFiles(), linked);
                 QVERIFY2(!fs::exists(record), where.constData());
                 if (QTest::currentTestFailed())
                     QFAIL(where.constData());
                 continue;
             }
-            if (at <= 2 * checks) {
+            if (at <= checks) {
                 // A check failed: nothing written, the dialog still open, no companion.
                 const OperationLog::Operation& failing = clean.operations.at(at - 1);
                 Seen expected{{QStringLiteral("Chyba"), Refusal(failing, error)}};
-                if (at > checks)
+                if (at > before)
                     expected.prepend({QStringLiteral("Varování"), kConfirmation});
                 QVERIFY2(run.boxes == expected, where.constData());
                 QVERIFY2(!run.closed, where.constData());
-                CheckFilesAndFolders(ExpectedFiles(clean, 0, {}), linked);
+                CheckFilesAndFolders(OldFiles(), linked);
                 QVERIFY2(!fs::exists(record), where.constData());
                 if (QTest::currentTestFailed())
                     QFAIL(where.constData());
@@ -306,13 +326,14 @@ private slots:
                 // Nothing failed: the whole save went through.
                 QCOMPARE(at, operations + 1);
                 QCOMPARE(run.boxes, clean.boxes);
-                CheckFilesAndFolders(ExpectedFiles(clean, at, {}), linked);
+                CheckFilesAndFolders(saved, linked);
                 break;
             }
-            const std::string& failing = clean.operations.at(at - 1).path;
+            // A write failed: every file is as before the save.
+            const std::string failing = SettingsFile(clean.operations.at(at - 1).path);
             const QByteArray context = where + " failing on " + QByteArray::fromStdString(failing);
             QVERIFY2(run.boxes == ExpectedBoxes(failing, error), context.constData());
-            CheckFilesAndFolders(ExpectedFiles(clean, at, failing), linked);
+            CheckFilesAndFolders(OldFiles(), linked);
             if (QTest::currentTestFailed())
                 QFAIL(context.constData());
         }

@@ -1,20 +1,20 @@
 // A save killed at a random moment (SIGKILL, as a crash or a power cut would stop it) must leave
-// every file, once the next start has undone what was cut short, either old or new byte for
-// byte: whether it is replaced by a rename or, with a second name, written in place. The save
+// its files, once the next start has put back what was cut short, all old or all new byte for
+// byte: whether they are replaced by a rename or, with a second name, written in place. The save
 // runs in a child process of this test: dbsetup has no way to save without a user, so the child
 // builds the form, fills it, clicks OK and has its boxes answered, with the real file system
 // underneath.
 
 #include "Cp1250.h"
+#include "FileSystem.h"
 #include "FormFont.h"
 #include "IniFile.h"
 #include "ModalDriver.h"
 #include "PasswordFileFormat.h"
 #include "ProgramIniFixture.h"
-#include "SettingsLocation.h"
+#include "Recovery.h"
 #include "TForm1.h"
 #include "TSpinEdit.h"
-#include "WriteJournal.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -63,62 +63,113 @@ std::string DatabaseIni()
 }
 
 // Passes every file operation to the system's file system and tells the parent, through a pipe,
-// when the save touches its first file; after the last commit it can tell how long the writes
+// when the save touches its first file; after the last write it can tell how long the writes
 // took.
 class SignallingFileSystem final : public platform::FileSystem
 {
 public:
     explicit SignallingFileSystem(int pipe) : pipe_(pipe) {}
 
-    Clock::duration WritingTime() const { return lastCommit_ - start_; }
+    Clock::duration WritingTime() const { return lastWrite_ - start_; }
 
-    platform::PathKind Probe(const std::string& path) override
+    platform::PathKind Probe(const fs::path& path) override
     {
         return platform::SystemFiles().Probe(path);
     }
 
-    platform::Result<std::unique_ptr<platform::InputFile>>
-    OpenInput(const std::string& path) override
+    platform::Result<std::unique_ptr<platform::OpenFile>>
+    Open(const fs::path& path, platform::Access access, platform::Links links) override
     {
         Started();
-        return platform::SystemFiles().OpenInput(path);
+        return Timed<TimedFile>(platform::SystemFiles().Open(path, access, links));
     }
 
-    platform::Result<std::unique_ptr<platform::ReplacementFile>>
-    OpenReplacement(const std::string& path) override
+    platform::Result<std::unique_ptr<platform::PendingFile>>
+    CreateReplacement(const fs::path& target, platform::OpenFile* like) override
     {
         Started();
-        platform::Result<std::unique_ptr<platform::ReplacementFile>> inner =
-            platform::SystemFiles().OpenReplacement(path);
-        if (!inner)
-            return inner;
-        return std::unique_ptr<platform::ReplacementFile>(
-            std::make_unique<TimedReplacement>(*this, std::move(*inner)));
+        platform::OpenFile* inner = like ? static_cast<TimedFile*>(like)->inner.get() : nullptr;
+        return Timed<TimedReplacement>(platform::SystemFiles().CreateReplacement(target, inner));
+    }
+
+    platform::Result<std::unique_ptr<platform::OpenFile>>
+    CreateNew(const fs::path& path, std::string_view content) override
+    {
+        return Timed<TimedFile>(platform::SystemFiles().CreateNew(path, content));
+    }
+
+    platform::Result<> Remove(const fs::path& path, const platform::FileIdentity& identity) override
+    {
+        return platform::SystemFiles().Remove(path, identity);
+    }
+
+    platform::Result<fs::path> Resolve(const fs::path& path) override
+    {
+        return platform::SystemFiles().Resolve(path);
+    }
+
+    platform::Result<fs::path> MountRoot(const fs::path& path) override
+    {
+        return platform::SystemFiles().MountRoot(path);
     }
 
 private:
-    class TimedReplacement final : public platform::ReplacementFile
+    struct TimedFile final : platform::OpenFile
     {
-    public:
-        TimedReplacement(SignallingFileSystem& owner, std::unique_ptr<ReplacementFile> inner)
-            : owner_(owner), inner_(std::move(inner))
+        TimedFile(SignallingFileSystem& owner, std::unique_ptr<platform::OpenFile> file)
+            : owner(owner), inner(std::move(file))
         {
         }
-        platform::Result<> Write(std::span<const std::byte> data) override
+        platform::Result<platform::FileInfo> Info() override { return inner->Info(); }
+        platform::Result<std::string> ReadAll(std::uint64_t limit) override
         {
-            return inner_->Write(data);
+            return inner->ReadAll(limit);
+        }
+        platform::Result<> Reserve(std::uint64_t size) override { return inner->Reserve(size); }
+        platform::Result<> Overwrite(std::string_view content) override
+        {
+            platform::Result<> written = inner->Overwrite(content);
+            owner.lastWrite_ = Clock::now();
+            return written;
+        }
+        platform::Result<> TryLockByte(std::uint64_t offset) override
+        {
+            return inner->TryLockByte(offset);
+        }
+        platform::Result<> Close() override { return inner->Close(); }
+
+        SignallingFileSystem& owner;
+        std::unique_ptr<platform::OpenFile> inner;
+    };
+
+    struct TimedReplacement final : platform::PendingFile
+    {
+        TimedReplacement(SignallingFileSystem& owner, std::unique_ptr<platform::PendingFile> file)
+            : owner(owner), inner(std::move(file))
+        {
+        }
+        platform::Result<> Write(std::string_view content) override
+        {
+            return inner->Write(content);
         }
         platform::Result<> Commit() override
         {
-            platform::Result<> committed = inner_->Commit();
-            owner_.lastCommit_ = Clock::now();
+            platform::Result<> committed = inner->Commit();
+            owner.lastWrite_ = Clock::now();
             return committed;
         }
 
-    private:
-        SignallingFileSystem& owner_;
-        std::unique_ptr<ReplacementFile> inner_;
+        SignallingFileSystem& owner;
+        std::unique_ptr<platform::PendingFile> inner;
     };
+
+    template <class Wrapper, class Inner>
+    platform::Result<std::unique_ptr<Inner>> Timed(platform::Result<std::unique_ptr<Inner>> inner)
+    {
+        if (!inner)
+            return inner;
+        return std::unique_ptr<Inner>(std::make_unique<Wrapper>(*this, std::move(*inner)));
+    }
 
     void Started()
     {
@@ -132,7 +183,7 @@ private:
     int pipe_;
     bool started_ = false;
     Clock::time_point start_;
-    Clock::time_point lastCommit_;
+    Clock::time_point lastWrite_;
 };
 
 // The child: saves kNew over the files and writes how long its writes took, in microseconds,
@@ -199,11 +250,13 @@ protected:
         for (const auto& entry : fs::directory_iterator(files.Folder().Path()))
             if (unexpected(entry.path()))
                 leftovers.push_back(entry.path());
-        for (const auto& entry : fs::directory_iterator(programIni.parent_path()))
-            if (entry.path().filename().string().find(programIni.filename().string()) !=
-                    std::string::npos &&
+        for (const auto& entry : fs::directory_iterator(programIni.parent_path())) {
+            const std::string name = entry.path().filename().string();
+            if ((name.find(programIni.filename().string()) != std::string::npos ||
+                 name.starts_with(".dbsetup-")) &&
                 unexpected(entry.path()))
                 leftovers.push_back(entry.path());
+        }
         std::error_code none;
         for (const auto& entry : fs::recursive_directory_iterator(JournalFolder(), none))
             if (entry.is_regular_file())
@@ -314,16 +367,16 @@ TEST_P(SaveKillTest, EveryFileIsOldOrNewAfterTheNextStart)
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         ::kill(child.pid, SIGKILL);
         Finish(child);
-        // The next start undoes a write in place that was cut short, before reading anything.
-        putBack += !platform::RecoverInterruptedWrites().empty();
+        // Whether the kill came between the first file's write and the last one's.
+        const Contents killed = Read();
+        int changedByTheKilled = 0;
+        for (std::size_t file = 0; file < killed.size(); ++file)
+            changedByTheKilled += killed[file] != old[file];
+        midSave += changedByTheKilled > 0 && killed != fresh;
+        // The next start puts back a save that was cut short, before reading anything.
+        putBack += !storage::SettleInterruptedSaves().putBack.empty();
         const Contents after = Read();
-        int changed = 0;
-        for (std::size_t file = 0; file < after.size(); ++file) {
-            EXPECT_TRUE(after[file] == old[file] || after[file] == fresh[file])
-                << SettingsFiles()[file] << " after kill " << kill;
-            changed += after[file] == fresh[file];
-        }
-        midSave += changed > 0 && changed < static_cast<int>(after.size());
+        EXPECT_TRUE(after == old || after == fresh) << "after kill " << kill;
         // The new content has no name until it takes the file's place; only a kill between
         // naming it and renaming it, a moment's work, can leave it behind, and the next save of
         // that file removes it.
@@ -333,8 +386,8 @@ TEST_P(SaveKillTest, EveryFileIsOldOrNewAfterTheNextStart)
         if (HasFailure())
             FAIL() << "after kill " << kill;
     }
-    std::printf("%s: writes took %lld us; %d of %d kills came between two files' writes; %d "
-                "starts put a file back\n",
+    std::printf("%s: writes took %lld us; %d of %d kills came during the writes; %d starts put "
+                "files back\n",
                 InPlace() ? "in place" : "by rename", static_cast<long long>(writingTime.count()),
                 midSave, kKills, putBack);
 

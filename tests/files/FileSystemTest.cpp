@@ -1,8 +1,11 @@
 #include "FileSystem.h"
 
 #include "FaultyFileSystem.h"
+#include "FileLimits.h"
 #include "FileLock.h"
+#include "FileReading.h"
 #include "FileTestSupport.h"
+#include "FileTransaction.h"
 #include "TempFolder.h"
 
 #include <filesystem>
@@ -14,26 +17,29 @@ namespace {
 using platform::Failure;
 using Names = std::vector<std::string>;
 
-std::span<const std::byte> Bytes(std::string_view text)
+std::unique_ptr<platform::PendingFile> CreateReplacement(const TempFolder& folder,
+                                                         const std::string& name, bool existing)
 {
-    return std::as_bytes(std::span(text));
-}
-
-std::unique_ptr<platform::ReplacementFile> OpenReplacement(const std::string& path)
-{
-    platform::Result<std::unique_ptr<platform::ReplacementFile>> file =
-        platform::SystemFiles().OpenReplacement(path);
+    platform::FileSystem& files = platform::SystemFiles();
+    const std::filesystem::path path = platform::SystemPath(folder.File(name));
+    std::unique_ptr<platform::OpenFile> like;
+    if (existing) {
+        auto opened = files.Open(path, platform::Access::ReadWrite, platform::Links::Refuse);
+        EXPECT_EQ(FailureOf(opened), std::nullopt);
+        like = opened ? std::move(*opened) : nullptr;
+    }
+    auto file = files.CreateReplacement(path, like.get());
     EXPECT_EQ(FailureOf(file), std::nullopt);
     return file ? std::move(*file) : nullptr;
 }
 
-TEST(ReplacementFile, OldFileStaysUntilCommit)
+TEST(PendingFile, OldFileStaysUntilCommit)
 {
     TempFolder folder;
     folder.Write("DB.ini", "old");
-    auto file = OpenReplacement(folder.File("DB.ini"));
+    auto file = CreateReplacement(folder, "DB.ini", true);
     ASSERT_TRUE(file);
-    ASSERT_TRUE(file->Write(Bytes("new content")));
+    ASSERT_TRUE(file->Write("new content"));
     EXPECT_EQ(folder.Read("DB.ini"), "old");
 
     ASSERT_TRUE(file->Commit());
@@ -42,16 +48,16 @@ TEST(ReplacementFile, OldFileStaysUntilCommit)
     EXPECT_EQ(FolderEntries(folder), Names{"DB.ini"});
 }
 
-TEST(ReplacementFile, DroppedWithoutCommitLeavesNothingBehind)
+TEST(PendingFile, DroppedWithoutCommitLeavesNothingBehind)
 {
     for (const bool existing : {true, false}) {
         SCOPED_TRACE(existing ? "existing file" : "new file");
         TempFolder folder;
         if (existing)
             folder.Write("DB.ini", "old");
-        auto file = OpenReplacement(folder.File("DB.ini"));
+        auto file = CreateReplacement(folder, "DB.ini", existing);
         ASSERT_TRUE(file);
-        ASSERT_TRUE(file->Write(Bytes("new")));
+        ASSERT_TRUE(file->Write("new"));
         file.reset();
 
         EXPECT_EQ(FolderEntries(folder), existing ? Names{"DB.ini"} : Names{});
@@ -61,7 +67,7 @@ TEST(ReplacementFile, DroppedWithoutCommitLeavesNothingBehind)
     }
 }
 
-TEST(ReplacementFile, RefusedTargetsStayAsTheyWere)
+TEST(WriteFile, RefusedTargetsStayAsTheyWere)
 {
 #ifdef _WIN32
     constexpr int kIsDirectory = 5;
@@ -93,32 +99,32 @@ TEST(ReplacementFile, RefusedTargetsStayAsTheyWere)
         c.prepare(folder);
         const Names before = FolderEntries(folder);
 
-        EXPECT_EQ(FailureOf(platform::SystemFiles().OpenReplacement(folder.File(c.target))),
-                  SystemFailure(c.error));
+        const std::optional<Failure> refusal =
+            FailureOf(storage::WriteFile(folder.File(c.target), "new"));
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->Number(), c.error);
         EXPECT_EQ(FolderEntries(folder), before);
     }
 }
 
-// A file larger than any settings file is refused when it is opened, before anything of it is
-// read; one of exactly the limit is read whole.
-TEST(InputFile, FilesLargerThanTheLimitAreRefusedUnread)
+// A file larger than any settings file is refused before anything of it is read; one of exactly
+// the limit is read whole.
+TEST(ReadFile, FilesLargerThanTheLimitAreRefusedUnread)
 {
     TempFolder folder;
     folder.Write("limit.ini", "");
     folder.Write("larger.ini", "");
-    std::filesystem::resize_file(folder.Path() / "limit.ini", platform::kMaxSettingsFileSize);
-    std::filesystem::resize_file(folder.Path() / "larger.ini", platform::kMaxSettingsFileSize + 1);
+    std::filesystem::resize_file(folder.Path() / "limit.ini", storage::kMaxSettingsFileSize);
+    std::filesystem::resize_file(folder.Path() / "larger.ini", storage::kMaxSettingsFileSize + 1);
 
-    const std::optional<Failure> refusal =
-        FailureOf(platform::SystemFiles().OpenInput(folder.File("larger.ini")));
+    const std::optional<Failure> refusal = FailureOf(storage::ReadFile(folder.File("larger.ini")));
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->Why(), Failure::Reason::TooLarge);
     EXPECT_TRUE(refusal->RefusedReading());
-    EXPECT_EQ(FailureOf(platform::ReadWholeFile(folder.File("larger.ini"))), refusal);
 
-    const platform::Result<std::string> content = platform::ReadWholeFile(folder.File("limit.ini"));
+    const platform::Result<std::string> content = storage::ReadFile(folder.File("limit.ini"));
     ASSERT_TRUE(content);
-    EXPECT_EQ(content->size(), platform::kMaxSettingsFileSize);
+    EXPECT_EQ(content->size(), storage::kMaxSettingsFileSize);
 }
 
 TEST(FileSystem, ProbeTellsFilesFromFolders)
@@ -126,11 +132,10 @@ TEST(FileSystem, ProbeTellsFilesFromFolders)
     TempFolder folder;
     folder.Write("file", "x");
     std::filesystem::create_directory(folder.Path() / "folder");
-    platform::FileSystem& files = platform::SystemFiles();
-    EXPECT_EQ(files.Probe(folder.File("file")), platform::PathKind::File);
-    EXPECT_EQ(files.Probe(folder.File("folder")), platform::PathKind::Directory);
-    EXPECT_EQ(files.Probe(folder.File("missing")), platform::PathKind::Missing);
-    EXPECT_EQ(files.Probe(folder.File("missing/file")), platform::PathKind::Missing);
+    EXPECT_EQ(storage::Probe(folder.File("file")), platform::PathKind::File);
+    EXPECT_EQ(storage::Probe(folder.File("folder")), platform::PathKind::Directory);
+    EXPECT_EQ(storage::Probe(folder.File("missing")), platform::PathKind::Missing);
+    EXPECT_EQ(storage::Probe(folder.File("missing/file")), platform::PathKind::Missing);
 }
 
 TEST(WholeFile, ReplaceThenReadKeepsEveryByte)
@@ -142,8 +147,8 @@ TEST(WholeFile, ReplaceThenReadKeepsEveryByte)
     const std::string path = folder.File("DB.ini");
 
     for (const std::string& content : {all, std::string()}) {
-        ASSERT_TRUE(platform::WriteWholeFile(path, content));
-        const platform::Result<std::string> read = platform::ReadWholeFile(path);
+        ASSERT_TRUE(storage::WriteFile(path, content));
+        const platform::Result<std::string> read = storage::ReadFile(path);
         ASSERT_TRUE(read);
         EXPECT_EQ(*read, content);
     }
@@ -153,11 +158,12 @@ TEST(WholeFile, ReplaceThenReadKeepsEveryByte)
 TEST(WholeFile, MissingFileGivesItsError)
 {
     TempFolder folder;
-    EXPECT_EQ(FailureOf(platform::ReadWholeFile(folder.File("missing.ini"))),
+    EXPECT_EQ(FailureOf(storage::ReadFile(folder.File("missing.ini"))),
               SystemFailure(kFileNotFound));
 }
 
-// Opening, writing and committing: a failure at any of them leaves the old file whole.
+// Opening and reading the file, opening, writing and committing its replacement: a failure at
+// any of them leaves the old file whole.
 TEST(WholeFile, GoesThroughTheCurrentFileSystem)
 {
     constexpr int kInjected = 28;
@@ -165,11 +171,11 @@ TEST(WholeFile, GoesThroughTheCurrentFileSystem)
     folder.Write("DB.ini", "old");
     const std::string path = folder.File("DB.ini");
 
-    for (int at = 1; at <= 3; ++at) {
+    for (int at = 1; at <= 5; ++at) {
         SCOPED_TRACE(at);
         FaultyFileSystem faulty(at, kInjected);
         platform::ScopedFileSystem scope(faulty);
-        EXPECT_EQ(FailureOf(platform::WriteWholeFile(path, "new")), SystemFailure(kInjected));
+        EXPECT_EQ(FailureOf(storage::WriteFile(path, "new")), SystemFailure(kInjected));
         EXPECT_EQ(folder.Read("DB.ini"), "old");
         EXPECT_EQ(FolderEntries(folder), Names{"DB.ini"});
     }
@@ -177,10 +183,10 @@ TEST(WholeFile, GoesThroughTheCurrentFileSystem)
         SCOPED_TRACE(at);
         FaultyFileSystem faulty(at, kInjected);
         platform::ScopedFileSystem scope(faulty);
-        EXPECT_EQ(FailureOf(platform::ReadWholeFile(path)), SystemFailure(kInjected));
+        EXPECT_EQ(FailureOf(storage::ReadFile(path)), SystemFailure(kInjected));
     }
     // The system's file system is back once the scope has ended.
-    EXPECT_TRUE(platform::WriteWholeFile(path, "new"));
+    EXPECT_TRUE(storage::WriteFile(path, "new"));
     EXPECT_EQ(folder.Read("DB.ini"), "new");
 }
 

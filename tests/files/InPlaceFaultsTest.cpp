@@ -4,10 +4,15 @@
 // library's, and the file code linked into it calls them.
 
 #include "ChildProcess.h"
+#include "FileLimits.h"
+#include "FileReading.h"
 #include "FileSystem.h"
 #include "FileTestSupport.h"
+#include "FileTransaction.h"
+#include "JournalStore.h"
+#include "Recovery.h"
+#include "SaveJournal.h"
 #include "TempFolder.h"
-#include "WriteJournal.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -88,20 +93,19 @@ protected:
     void SetUp() override
     {
         ::setenv("XDG_STATE_HOME", (state.Path() / "state").c_str(), 1);
-        fallbackExisted = fs::exists(Fallback());
+        temporaryBefore = platform::JournalStore::TemporaryFolders();
         Prepare();
     }
     void TearDown() override
     {
         faults = {};
-        std::error_code notEmpty;
-        if (!fallbackExisted)
-            fs::remove(Fallback(), notEmpty);
+        // The private folders in /var/tmp that journals went to when the state folder could not
+        // take them are left as the test found them.
+        for (const fs::path& made : platform::JournalStore::TemporaryFolders())
+            if (std::find(temporaryBefore.begin(), temporaryBefore.end(), made) ==
+                temporaryBefore.end())
+                fs::remove_all(made);
     }
-
-    // The journal folder of this user that a journal goes to when the state folder cannot take
-    // it; left as the test found it.
-    static fs::path Fallback() { return "/var/tmp/dbsetup-journal-" + std::to_string(::geteuid()); }
 
     void Prepare() const
     {
@@ -118,7 +122,7 @@ protected:
     {
         return InChild([&] {
             faults = childFaults;
-            return platform::WriteWholeFile(Path(), kNew) ? 0 : 1;
+            return storage::WriteFile(Path(), kNew) ? 0 : 1;
         });
     }
 
@@ -135,7 +139,7 @@ protected:
 
     TempFolder folder;
     TempFolder state;
-    bool fallbackExisted = false;
+    std::vector<fs::path> temporaryBefore;
 };
 
 TEST_F(InPlaceFaultsTest, AFailedWriteLeavesTheOldContentAndNoJournal)
@@ -154,14 +158,18 @@ TEST_F(InPlaceFaultsTest, AFailedWriteLeavesTheOldContentAndNoJournal)
         {"I/O error half-way", {.failing = {{2, EIO}}}, EIO},
         {"quota half-way", {.failing = {{2, EDQUOT}}}, EDQUOT},
         {"file size limit half-way", {.failing = {{2, EFBIG}}}, EFBIG},
-        // Without room for a journal in either of the user's journal folders nothing is written.
-        {"no room for any journal", {.failing = {{1, ENOSPC}, {2, EDQUOT}}}, EDQUOT},
+        // Without room for a journal in any of the user's journal folders (the state folder, the
+        // private ones in /var/tmp, a new one there) nothing is written.
+        {"no room for any journal",
+         {.failing =
+              {{1, ENOSPC}, {2, EDQUOT}, {3, EDQUOT}, {4, EDQUOT}, {5, EDQUOT}, {6, EDQUOT}}},
+         EDQUOT},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Prepare();
         faults = row.faults;
-        EXPECT_EQ(FailureOf(platform::WriteWholeFile(Path(), kNew)), SystemFailure(row.error));
+        EXPECT_EQ(FailureOf(storage::WriteFile(Path(), kNew)), SystemFailure(row.error));
         faults = {};
         EXPECT_EQ(folder.Read("DB.ini"), kOld);
         EXPECT_EQ(folder.Read("link.ini"), kOld);
@@ -183,7 +191,7 @@ TEST_F(InPlaceFaultsTest, AWriteKilledAtAnyWriteIsUndoneAtTheNextStart)
         ASSERT_TRUE(exit == 0 || exit == kKilled) << exit;
         completed = exit == 0;
 
-        const std::vector<std::string> recovered = platform::RecoverInterruptedWrites();
+        const std::vector<std::string> recovered = storage::SettleInterruptedSaves().putBack;
         const std::string content = folder.Read("DB.ini");
         EXPECT_TRUE(content == kOld || content == kNew) << content.size() << " bytes";
         EXPECT_EQ(content, completed ? kNew : kOld);
@@ -207,24 +215,33 @@ TEST_F(InPlaceFaultsTest, AJournalTheStateFolderCannotTakeGoesToTheNextFolder)
     ASSERT_EQ(WriteInChild({.failing = {{1, EDQUOT}, {3, 0}}}), kKilled);
     ASSERT_NE(folder.Read("DB.ini"), kOld);
 
-    platform::RecoverInterruptedWrites();
+    static_cast<void>(storage::SettleInterruptedSaves());
     // Put back by this recovery, or by a dbsetup of another test that started meanwhile.
     EXPECT_EQ(folder.Read("DB.ini"), kOld);
     EXPECT_EQ(Journals(), std::vector<std::string>{});
 }
 
-// Another dbsetup that starts while a write is under way leaves that write's journal alone.
-TEST_F(InPlaceFaultsTest, AJournalInUseIsNotRecovered)
+// Another dbsetup that starts while a write is under way waits for that write's journal, and
+// leaves it alone; once the write has ended there is nothing to put back.
+TEST_F(InPlaceFaultsTest, AJournalInUseIsWaitedForAndNotRecovered)
 {
-    platform::Result<std::unique_ptr<platform::WriteJournal>> journal =
-        platform::WriteJournal::Begin(Path(), kOld, kNew);
-    ASSERT_TRUE(journal);
+    const JournalFormat::Journal journal{{JournalEntry(Path(), kOld, kNew)}};
+    platform::Result<storage::SaveJournal, storage::JournalRefusal> held =
+        storage::SaveJournal::Begin(journal);
+    ASSERT_TRUE(held);
     folder.Write("DB.ini", kNew.substr(0, 100)); // the write, half done
 
-    EXPECT_EQ(InChild([] { return platform::RecoverInterruptedWrites().empty() ? 0 : 1; }), 0);
-    EXPECT_EQ(Journals().size(), 1u);
-
-    ASSERT_TRUE((*journal)->End());
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        // The write goes on a moment, then ends, and its journal goes.
+        ::usleep(300000);
+        folder.Write("DB.ini", kNew);
+        ::_exit(held->End() ? 0 : 1);
+    }
+    EXPECT_EQ(InChild([] { return storage::SettleInterruptedSaves().putBack.empty() ? 0 : 1; }), 0);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    EXPECT_EQ(folder.Read("DB.ini"), kNew);
     EXPECT_EQ(Journals(), std::vector<std::string>{});
 }
 

@@ -1,8 +1,11 @@
 #include "ChildProcess.h"
 #include "Cp1250.h"
+#include "FileLimits.h"
 #include "FileLock.h"
+#include "FileReading.h"
 #include "FileSystem.h"
 #include "FileTestSupport.h"
+#include "FileTransaction.h"
 #include "HeldSignals.h"
 #include "TempFolder.h"
 
@@ -168,7 +171,7 @@ TEST(PosixReplacement, KeepsWhatTheFileIs)
         const WhatItIs before = WhatIs(target);
         const ino_t inode = StatOf(target).st_ino;
 
-        ASSERT_TRUE(platform::WriteWholeFile(target.string(), "new"));
+        ASSERT_TRUE(storage::WriteFile(target.string(), "new"));
         EXPECT_EQ(folder.Read("DB.dat"), "new");
         EXPECT_EQ(WhatIs(target), before);
         EXPECT_NE(StatOf(target).st_ino, inode) << "replaced, not written in place";
@@ -216,7 +219,7 @@ TEST(PosixReplacement, KeepsWhatTheFileIsForAnOrdinaryUser)
         const Names before = FolderEntries(folder);
         const ino_t inode = StatOf(target).st_ino;
 
-        EXPECT_EQ(AsNobody([&] { return platform::WriteWholeFile(target.string(), "new"); }), 0);
+        EXPECT_EQ(AsNobody([&] { return storage::WriteFile(target.string(), "new"); }), 0);
         EXPECT_EQ(folder.Read("DB.ini"), "new");
         if (row.secondLink) {
             EXPECT_EQ(folder.Read("link.ini"), "new");
@@ -233,8 +236,7 @@ TEST(PosixReplacement, NoNewFileInAFolderTheUserMayNotWrite)
         GTEST_SKIP() << "the folder is set up by root and written as nobody";
     TempFolder folder;
     ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
-    EXPECT_EQ(AsNobody([&] { return platform::WriteWholeFile(folder.File("DB.ini"), "new"); }),
-              EACCES);
+    EXPECT_EQ(AsNobody([&] { return storage::WriteFile(folder.File("DB.ini"), "new"); }), EACCES);
     EXPECT_EQ(FolderEntries(folder), Names{});
 }
 
@@ -242,7 +244,7 @@ TEST(PosixReplacement, NewFileTakesTheUmask)
 {
     TempFolder folder;
     const mode_t previous = ::umask(027);
-    const platform::Result<> written = platform::WriteWholeFile(folder.File("DB.dat"), "new");
+    const platform::Result<> written = storage::WriteFile(folder.File("DB.dat"), "new");
     ::umask(previous);
     ASSERT_TRUE(written);
     EXPECT_EQ(StatOf(folder.Path() / "DB.dat").st_mode & 07777, 0640u);
@@ -259,8 +261,8 @@ TEST(PosixReplacement, WritesThroughSymbolicLinks)
     fs::create_symlink("../data/real.dat", folder.Path() / "links" / "DB.dat");
     fs::create_symlink("../data/later.dat", folder.Path() / "links" / "dangling.dat");
 
-    ASSERT_TRUE(platform::WriteWholeFile(folder.File("links/DB.dat"), "new"));
-    ASSERT_TRUE(platform::WriteWholeFile(folder.File("links/dangling.dat"), "made"));
+    ASSERT_TRUE(storage::WriteFile(folder.File("links/DB.dat"), "new"));
+    ASSERT_TRUE(storage::WriteFile(folder.File("links/dangling.dat"), "made"));
 
     EXPECT_TRUE(fs::is_symlink(folder.Path() / "links" / "DB.dat"));
     EXPECT_TRUE(fs::is_symlink(folder.Path() / "links" / "dangling.dat"));
@@ -284,12 +286,13 @@ TEST(PosixFileSystem, RefusesWhatIsNotARegularFile)
     for (const std::string& path : {pipe.string(), std::string("/dev/zero"),
                                     std::string("/dev/urandom"), folder.File("zero.ini")}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(platform::SystemFiles().Probe(path), platform::PathKind::Other);
-        const std::optional<Failure> refusal = FailureOf(platform::ReadWholeFile(path));
+        EXPECT_EQ(storage::Probe(path), platform::PathKind::Other);
+        const std::optional<Failure> refusal = FailureOf(storage::ReadFile(path));
         ASSERT_TRUE(refusal);
         EXPECT_EQ(refusal->Why(), Failure::Reason::NotARegularFile);
     }
-    EXPECT_EQ(FailureOf(platform::WriteWholeFile(pipe.string(), "new")), SystemFailure(EINVAL));
+    EXPECT_EQ(FailureOf(storage::WriteFile(pipe.string(), "new")),
+              Failure::WithSystemNumber(Failure::Reason::NotARegularFile, EINVAL));
     EXPECT_TRUE(S_ISFIFO(StatOf(pipe).st_mode));
     ::close(writer);
     EXPECT_EQ(FolderEntries(folder), (Names{"pipe.dat", "zero.ini"}));
@@ -304,10 +307,14 @@ TEST(PosixReplacement, TheNewContentHasNoNameUntilItIsInPlace)
         TempFolder folder;
         if (existing)
             folder.Write("DB.ini", "old");
-        platform::Result<std::unique_ptr<platform::ReplacementFile>> file =
-            platform::SystemFiles().OpenReplacement(folder.File("DB.ini"));
+        const fs::path path = folder.Path() / "DB.ini";
+        std::unique_ptr<platform::OpenFile> like;
+        if (existing)
+            like = *platform::SystemFiles().Open(path, platform::Access::ReadWrite,
+                                                 platform::Links::Refuse);
+        auto file = platform::SystemFiles().CreateReplacement(path, like.get());
         ASSERT_TRUE(file);
-        ASSERT_TRUE((*file)->Write(std::as_bytes(std::span("new", 3))));
+        ASSERT_TRUE((*file)->Write("new"));
         EXPECT_EQ(FolderEntries(folder), existing ? Names{"DB.ini"} : Names{});
         ASSERT_TRUE((*file)->Commit());
         EXPECT_EQ(FolderEntries(folder), Names{"DB.ini"});
@@ -318,47 +325,20 @@ TEST(PosixReplacement, FailedCommitRemovesTheTemporaryFile)
 {
     TempFolder folder;
     folder.Write("DB.ini", "old");
-    platform::Result<std::unique_ptr<platform::ReplacementFile>> file =
-        platform::SystemFiles().OpenReplacement(folder.File("DB.ini"));
+    const fs::path path = folder.Path() / "DB.ini";
+    auto like =
+        platform::SystemFiles().Open(path, platform::Access::ReadWrite, platform::Links::Refuse);
+    ASSERT_TRUE(like);
+    auto file = platform::SystemFiles().CreateReplacement(path, like->get());
     ASSERT_TRUE(file);
-    ASSERT_TRUE((*file)->Write(std::as_bytes(std::span("new", 3))));
+    ASSERT_TRUE((*file)->Write("new"));
     // A folder now stands where the file was: the rename cannot go through.
-    fs::remove(folder.Path() / "DB.ini");
-    fs::create_directory(folder.Path() / "DB.ini");
+    fs::remove(path);
+    fs::create_directory(path);
 
     EXPECT_EQ(FailureOf((*file)->Commit()), SystemFailure(EISDIR));
     EXPECT_EQ(FolderEntries(folder), Names{"DB.ini"});
-    EXPECT_TRUE(fs::is_directory(folder.Path() / "DB.ini"));
-}
-
-// What a save killed between naming its new content and renaming it left behind goes with the
-// next write of that file: only files named as ours are, owned by us and with no other link.
-TEST(PosixReplacement, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse)
-{
-    TempFolder folder;
-    folder.Write("DB.ini", "old");
-    folder.Write(".DB.ini.dbsetup-a1B2c3", "ours");
-    folder.Write(".DB.ini.dbsetup-linked", "ours, with a second link");
-    fs::create_hard_link(folder.Path() / ".DB.ini.dbsetup-linked", folder.Path() / "kept-link");
-    folder.Write(".DB.ini.dbsetup-other1", "another user's");
-    folder.Write(".DB.ini.dbsetup-1234567", "not a name of ours");
-    folder.Write(".DB.ini.sed123", "another program's");
-    folder.Write(".DB.dat.dbsetup-a1B2c3", "of the other file");
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::chown((folder.Path() / ".DB.ini.dbsetup-other1").c_str(), 1234, 1234), 0);
-    }
-
-    ASSERT_TRUE(platform::WriteWholeFile(folder.File("DB.ini"), "new"));
-    Names expected = {".DB.dat.dbsetup-a1B2c3",
-                      ".DB.ini.dbsetup-1234567",
-                      ".DB.ini.dbsetup-linked",
-                      ".DB.ini.sed123",
-                      "DB.ini",
-                      "kept-link"};
-    if (root)
-        expected.insert(expected.begin() + 3, ".DB.ini.dbsetup-other1");
-    EXPECT_EQ(FolderEntries(folder), expected);
+    EXPECT_TRUE(fs::is_directory(path));
 }
 
 // Paths are code page 1250 inside dbsetup and UTF-8 on disk.
@@ -366,11 +346,11 @@ TEST(PosixFileSystem, ConvertsPathsToUtf8)
 {
     TempFolder folder;
     const std::string path = folder.File("Databáze.dat"_cp1250);
-    ASSERT_TRUE(platform::WriteWholeFile(path, "x"));
+    ASSERT_TRUE(storage::WriteFile(path, "x"));
     EXPECT_EQ(FolderEntries(folder), Names{"Datab\xC3\xA1ze.dat"});
-    EXPECT_EQ(FailureOf(platform::ReadWholeFile(path)), std::nullopt);
-    EXPECT_EQ(*platform::ReadWholeFile(path), "x");
-    EXPECT_EQ(platform::SystemFiles().Probe(path), platform::PathKind::File);
+    EXPECT_EQ(FailureOf(storage::ReadFile(path)), std::nullopt);
+    EXPECT_EQ(*storage::ReadFile(path), "x");
+    EXPECT_EQ(storage::Probe(path), platform::PathKind::File);
 }
 
 // A write that would pass the file size limit is refused with EFBIG before it starts, by either
@@ -388,7 +368,7 @@ TEST(PosixReplacement, FileSizeLimitRefusesTheWriteUnwritten)
         const int number = InChild([&] {
             const rlimit limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            const platform::Result<> written = platform::WriteWholeFile(folder.File(name), larger);
+            const platform::Result<> written = storage::WriteFile(folder.File(name), larger);
             return written ? 0 : written.error().Number();
         });
         EXPECT_EQ(number, EFBIG);
@@ -421,7 +401,7 @@ TEST(PosixReplacement, FullDiskWithoutReservationRefusesTheWriteUnwritten)
             filler << std::string(1024, 'f');
     }
     const platform::Result<> written =
-        platform::WriteWholeFile((mounted / "DB.ini").string(), std::string(40000, 'n'));
+        storage::WriteFile((mounted / "DB.ini").string(), std::string(40000, 'n'));
     std::ifstream in(mounted / "DB.ini", std::ios::binary);
     const std::string after{std::istreambuf_iterator<char>(in), {}};
     in.close();

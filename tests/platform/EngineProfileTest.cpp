@@ -1,5 +1,8 @@
 #include "FaultyFileSystem.h"
+#include "FileLimits.h"
+#include "FileReading.h"
 #include "FileTestSupport.h"
+#include "FileTransaction.h"
 #include "IniConformance.h"
 #include "ProfileBackend.h"
 #include "TempFolder.h"
@@ -67,7 +70,9 @@ TEST(EngineProfile, WritesASectionsKeysAtOnceAndRefusedWritesChangeNothing)
         FaultyFileSystem counting;
         platform::ScopedFileSystem scope(counting);
         ASSERT_TRUE(profile.WriteStrings(path, "S", values));
-        EXPECT_EQ(counting.Counted(), 4); // the missing file opened, the new one written whole
+        // The missing file opened to be read and to be written, the new one created, written
+        // whole and committed.
+        EXPECT_EQ(counting.Counted(), 5);
     }
     EXPECT_EQ(folder.Read("settings.ini"), "[S]\r\nfirst=3\r\nsecond=2\r\n");
     folder.MakeReadOnly("settings.ini");
@@ -191,8 +196,7 @@ TEST(EngineProfile, FilesTooLargeToBeSettingsAreNeitherReadNorWritten)
     std::error_code sparse;
     std::filesystem::resize_file(folder.Path() / "huge.ini", size, sparse);
     if (sparse)
-        std::filesystem::resize_file(folder.Path() / "huge.ini",
-                                     platform::kMaxSettingsFileSize + 1);
+        std::filesystem::resize_file(folder.Path() / "huge.ini", storage::kMaxSettingsFileSize + 1);
     const std::uint64_t before = std::filesystem::file_size(folder.Path() / "huge.ini");
     const std::string path = folder.File("huge.ini");
 

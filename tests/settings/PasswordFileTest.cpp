@@ -2,7 +2,10 @@
 
 #include "Cp1250.h"
 #include "FaultyFileSystem.h"
+#include "FileLimits.h"
+#include "FileReading.h"
 #include "FileTestSupport.h"
+#include "FileTransaction.h"
 #include "TempFolder.h"
 
 #include <filesystem>
@@ -27,31 +30,28 @@ TEST(PasswordFile, ReadsWhatWasWrittenAndTakesItsKey)
 {
     TempFolder folder;
     const std::string path = folder.File("DB.dat");
-    ASSERT_TRUE(WritePasswordFile(path, -77, "tajné heslo"_cp1250));
-    EXPECT_EQ(folder.Read("DB.dat"), PasswordFileFormat::Encode(-77, "tajné heslo"_cp1250));
+    folder.Write("DB.dat", PasswordFileFormat::Encode(-77, "tajné heslo"_cp1250));
 
-    PasswordKey = 0;
     const platform::Result<PasswordFileFormat::Decoded> read = ReadPasswordFile(path);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->password, "tajné heslo"_cp1250);
     EXPECT_TRUE(read->complete);
-    EXPECT_EQ(PasswordKey, -77);
+    EXPECT_EQ(PasswordKey(*read), -77);
     // One read of the whole file is all a password takes.
     EXPECT_EQ(OperationsOf([&] { static_cast<void>(ReadPasswordFile(path)); }),
               3); // open, read, close
 }
 
-// No file is no failure: the empty password, and the key stays as it was. A file cut short gives
-// what it holds and its key, and says it was not whole.
+// No file is no failure: the empty password, and the default key. A file cut short gives what it
+// holds and its key, and says it was not whole; an empty password gives the default key.
 TEST(PasswordFile, ReadsAMissingOrShortFile)
 {
     TempFolder folder;
-    PasswordKey = 5;
     const platform::Result<PasswordFileFormat::Decoded> missing =
         ReadPasswordFile(folder.File("missing.dat"));
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->password, "");
-    EXPECT_EQ(PasswordKey, 5);
+    EXPECT_EQ(PasswordKey(*missing), DefaultPasswordKey);
 
     folder.Write("DB.dat", PasswordFileFormat::Encode(9, "abc").substr(0, 14));
     const platform::Result<PasswordFileFormat::Decoded> cut =
@@ -59,7 +59,13 @@ TEST(PasswordFile, ReadsAMissingOrShortFile)
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->password, "a");
     EXPECT_FALSE(cut->complete);
-    EXPECT_EQ(PasswordKey, 9);
+    EXPECT_EQ(PasswordKey(*cut), 9);
+
+    folder.Write("DB.dat", PasswordFileFormat::Encode(9, ""));
+    const platform::Result<PasswordFileFormat::Decoded> empty =
+        ReadPasswordFile(folder.File("DB.dat"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(PasswordKey(*empty), DefaultPasswordKey);
 }
 
 // A file larger than any password file is refused before it is read, whatever its length field
@@ -68,7 +74,7 @@ TEST(PasswordFile, RefusesWhatIsNoPasswordFile)
 {
     TempFolder folder;
     folder.Write("DB.dat", PasswordFileFormat::Encode(0, "x"));
-    std::filesystem::resize_file(folder.Path() / "DB.dat", platform::kMaxSettingsFileSize + 1);
+    std::filesystem::resize_file(folder.Path() / "DB.dat", storage::kMaxSettingsFileSize + 1);
     std::filesystem::create_directory(folder.Path() / "folder.dat");
     const struct
     {
@@ -91,9 +97,11 @@ TEST(PasswordFile, RefusedWritesCreateOrChangeNothing)
     folder.Write("DB.dat", old);
     folder.MakeReadOnly("DB.dat");
 
-    EXPECT_EQ(FailureOf(WritePasswordFile(folder.File("DB.dat"), 3, "new")),
-              SystemFailure(kAccessDenied));
-    EXPECT_EQ(FailureOf(WritePasswordFile(folder.File("missing/DB.dat"), 7, "heslo")),
+    EXPECT_EQ(
+        FailureOf(storage::WriteFile(folder.File("DB.dat"), PasswordFileFormat::Encode(3, "new"))),
+        SystemFailure(kAccessDenied));
+    EXPECT_EQ(FailureOf(storage::WriteFile(folder.File("missing/DB.dat"),
+                                           PasswordFileFormat::Encode(7, "heslo"))),
               SystemFailure(kFolderNotFound));
     EXPECT_EQ(folder.Read("DB.dat"), old);
     EXPECT_EQ(FolderEntries(folder), Names{"DB.dat"});
@@ -105,14 +113,19 @@ TEST(PasswordFile, FailedWriteLeavesTheOldFile)
 {
     constexpr int kInjected = 28;
     const std::string old = PasswordFileFormat::Encode(11, "staré heslo"_cp1250);
-    const int operations = OperationsOf([] {
-        TempFolder folder;
-        static_cast<void>(WritePasswordFile(folder.File("DB.dat"), 42, "nové"_cp1250));
-    });
-    ASSERT_EQ(operations, 3); // open, the whole content in one write, commit
-
+    const std::string content = PasswordFileFormat::Encode(42, "nové"_cp1250);
     for (const bool existing : {true, false}) {
-        for (int at = 1; at <= operations; ++at) {
+        const int operations = OperationsOf([&] {
+            TempFolder folder;
+            if (existing)
+                folder.Write("DB.dat", old);
+            static_cast<void>(storage::WriteFile(folder.File("DB.dat"), content));
+        });
+        // The file opened (or found missing) and read, the new one opened, written whole in one
+        // write, and committed.
+        ASSERT_EQ(operations, existing ? 5 : 4);
+        // An opening that fails where there is no file is the file not being there.
+        for (int at = existing ? 1 : 2; at <= operations; ++at) {
             SCOPED_TRACE(::testing::Message() << "existing " << existing << ", operation " << at);
             TempFolder folder;
             if (existing)
@@ -120,7 +133,7 @@ TEST(PasswordFile, FailedWriteLeavesTheOldFile)
             FaultyFileSystem faulty(at, kInjected);
             platform::ScopedFileSystem scope(faulty);
 
-            EXPECT_EQ(FailureOf(WritePasswordFile(folder.File("DB.dat"), 42, "nové"_cp1250)),
+            EXPECT_EQ(FailureOf(storage::WriteFile(folder.File("DB.dat"), content)),
                       SystemFailure(kInjected));
             EXPECT_EQ(FolderEntries(folder), existing ? Names{"DB.dat"} : Names{});
             if (existing) {
@@ -130,7 +143,7 @@ TEST(PasswordFile, FailedWriteLeavesTheOldFile)
     }
 }
 
-// Whatever fails, nothing is decoded from a file that was not read whole, and the key stays.
+// Whatever fails, nothing is decoded from a file that was not read whole.
 TEST(PasswordFile, FailedReadGivesItsFailure)
 {
     constexpr int kInjected = 5;
@@ -139,11 +152,9 @@ TEST(PasswordFile, FailedReadGivesItsFailure)
     folder.Write("DB.dat", PasswordFileFormat::Encode(-77, "secret"));
     for (int at = 1; at <= 3; ++at) {
         SCOPED_TRACE(at);
-        PasswordKey = 1;
         FaultyFileSystem faulty(at, kInjected);
         platform::ScopedFileSystem scope(faulty);
         EXPECT_EQ(FailureOf(ReadPasswordFile(path)), SystemFailure(kInjected));
-        EXPECT_EQ(PasswordKey, 1);
     }
 }
 

@@ -3,9 +3,14 @@
 #include "CommonUtils.h"
 #include "Cp1250.h"
 #include "FaultyFileSystem.h"
+#include "FileLimits.h"
+#include "FileReading.h"
 #include "FileTestSupport.h"
+#include "FileTransaction.h"
 #include "IniFile.h"
+#include "PasswordFileFormat.h"
 #include "Platform.h"
+#include "SettingsFiles.h"
 #include "TempFolder.h"
 
 #include <cerrno>
@@ -25,16 +30,18 @@ const std::string kComputerKey = "Jméno počítače v hlavičce"_cp1250;
 class SettingsLocationTest : public ::testing::Test
 {
 protected:
-    TSettingsLocation Read() const
+    TProgram Program() const
     {
-        return ReadSettingsLocation(folder.Path().string(), folder.File("dbsetup.ini"));
+        return {folder.Path().string(), folder.File("dbsetup.ini"), folder.File("dbsetup")};
     }
+    TSettings ReadAll() const { return ReadSettings(Program()); }
+    TSettingsLocation Read() const { return ReadAll().Location; }
 
     // A file that starts with content and is one byte larger than any settings file may be.
     void WriteTooLarge(std::string_view name, std::string_view content) const
     {
         folder.Write(name, content);
-        std::filesystem::resize_file(folder.Path() / name, platform::kMaxSettingsFileSize + 1);
+        std::filesystem::resize_file(folder.Path() / name, storage::kMaxSettingsFileSize + 1);
     }
 
     TempFolder folder;
@@ -83,29 +90,49 @@ TEST_F(SettingsLocationTest, BareNamesLieNextToTheProgramAndPathsAreTakenAsTheyA
 TEST_F(SettingsLocationTest, FilesRefusedForReadingAreNotedInOrderAndReadAsDefaults)
 {
     WriteTooLarge("dbsetup.ini", "[Ini]\r\nBin=1\r\nSekce=Jiná\r\n"_cp1250);
-    TSettingsLocation location = Read();
-    EXPECT_FALSE(location.LimitsEnabled);
-    EXPECT_EQ(location.SectionName, kDatabaze);
-    ASSERT_EQ(location.RefusedFiles.size(), 1u);
-    EXPECT_EQ(location.RefusedFiles[0].Path, folder.File("dbsetup.ini"));
-    EXPECT_EQ(location.RefusedFiles[0].Refusal.Why(), platform::Failure::Reason::TooLarge);
+    TSettings settings = ReadAll();
+    EXPECT_FALSE(settings.Location.LimitsEnabled);
+    EXPECT_EQ(settings.Location.SectionName, kDatabaze);
+    std::vector<TRefusedFile> refused = RefusedFiles(settings);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].Path, folder.File("dbsetup.ini"));
+    EXPECT_EQ(refused[0].Refusal.Why(), platform::Failure::Reason::TooLarge);
 
     folder.Write("dbsetup.ini", "[Ini]\r\nBin=1\r\nAdresa=Big.ini\r\nPassw=Big.dat\r\n");
     WriteTooLarge("Big.dat", "");
     WriteTooLarge("Big.ini", "");
-    location = Read();
-    EXPECT_TRUE(location.LimitsEnabled);
-    ASSERT_EQ(location.RefusedFiles.size(), 2u);
-    EXPECT_EQ(location.RefusedFiles[0].Path, folder.File("Big.ini"));
-    EXPECT_EQ(location.RefusedFiles[1].Path, folder.File("Big.dat"));
+    settings = ReadAll();
+    EXPECT_TRUE(settings.Location.LimitsEnabled);
+    refused = RefusedFiles(settings);
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0].Path, folder.File("Big.ini"));
+    EXPECT_EQ(refused[1].Path, folder.File("Big.dat"));
 
     // Each file is noted once, whatever names it.
     folder.Write("dbsetup.ini", "[Ini]\r\nAdresa=Big.ini\r\nPassw=Big.ini\r\n");
-    EXPECT_EQ(Read().RefusedFiles.size(), 1u);
+    EXPECT_EQ(RefusedFiles(ReadAll()).size(), 1u);
 }
 
-// A file that is there but is not read is refused, whatever keeps it from being read; only the
-// INI files are texts, so only they are refused for being UTF-16.
+// Each settings file is read once at start, however many keys are read from it and whatever
+// names it.
+TEST_F(SettingsLocationTest, EachFileIsReadOnce)
+{
+    folder.Write("dbsetup.ini", "[Ini]\r\nBin=1\r\n");
+    folder.Write("DB.ini",
+                 "[Databáze]\r\nHost=h\r\nUser=u\r\nDatabase=d\r\nMinZip=70000\r\n"_cp1250);
+    folder.Write("DB.dat", PasswordFileFormat::Encode(3, "heslo"));
+    FaultyFileSystem counting(0, 0, FaultyFileSystem::Operation::Read);
+    const platform::ScopedFileSystem scope(counting);
+    const TSettings settings = ReadAll();
+    EXPECT_EQ(counting.Counted(), 3);
+    EXPECT_EQ(settings.Values.host, "h");
+    EXPECT_EQ(settings.Values.minZip, 70000);
+    EXPECT_EQ(settings.Values.password, "heslo");
+    EXPECT_EQ(settings.PasswordKey, 3);
+}
+
+// A file that is there but is not read is refused, whatever keeps it from being read; INI files in
+// UTF-16 are read, as the profile functions read them.
 TEST_F(SettingsLocationTest, FilesThatCannotBeReadAreRefused)
 {
     const std::string utf16("\xFF\xFE[\0I\0n\0i\0]\0", 12);
@@ -128,7 +155,7 @@ TEST_F(SettingsLocationTest, FilesThatCannotBeReadAreRefused)
              folder.Write("DB.dat", utf16);
          },
          0,
-         {{"dbsetup.ini", Failure::Reason::Utf16}, {"DB.ini", Failure::Reason::Utf16}}},
+         {}},
         {"an I/O error reading the program INI file",
          [&] { folder.Write("dbsetup.ini", "[Ini]\r\nBin=1\r\n"); },
          1,
@@ -148,13 +175,13 @@ TEST_F(SettingsLocationTest, FilesThatCannotBeReadAreRefused)
         row.prepare();
         FaultyFileSystem files(row.failingRead, EIO, FaultyFileSystem::Operation::Read);
         const platform::ScopedFileSystem scope(files);
-        const TSettingsLocation location = Read();
+        const TSettings settings = ReadAll();
         std::vector<std::pair<std::string, Failure::Reason>> refused;
-        for (const TRefusedFile& file : location.RefusedFiles)
+        for (const TRefusedFile& file : RefusedFiles(settings))
             refused.emplace_back(std::filesystem::path(file.Path).filename().string(),
                                  file.Refusal.Why());
         EXPECT_EQ(refused, row.refused);
-        EXPECT_FALSE(location.LimitsEnabled);
+        EXPECT_FALSE(settings.Location.LimitsEnabled);
     }
 }
 
@@ -187,74 +214,33 @@ TEST_F(SettingsLocationTest, SectionNameIsReadWithoutItsDefaultWhenGiven)
 
 TEST_F(SettingsLocationTest, SectionPrefixCarriesTheComputerNameOnlyWhenSwitchedOn)
 {
-    SettingsLocation.ComputerNameInSection = false;
-    EXPECT_EQ(SectionPrefix(), "");
-    SettingsLocation.ComputerNameInSection = true;
-    EXPECT_EQ(SectionPrefix(), CommonUtils::ComputerName() + " - ");
-    SettingsLocation = {};
+    TSettingsLocation location;
+    EXPECT_EQ(SectionPrefix(location), "");
+    location.ComputerNameInSection = true;
+    EXPECT_EQ(SectionPrefix(location), CommonUtils::ComputerName() + " - ");
 }
 
-TEST_F(SettingsLocationTest, SavingWithoutProgramIniCreatesItWithTheReadValues)
+// The program INI file's own keys go back as they were read: a missing Adresa or Passw stays
+// empty, a missing Sekce becomes its default, a switch 1 or 0.
+TEST_F(SettingsLocationTest, SavedKeysAreTheReadValues)
 {
-    SettingsLocation = Read();
-    ASSERT_TRUE(SaveSettingsLocation());
-    EXPECT_EQ(folder.Read("dbsetup.ini"), "[Ini]\r\nAdresa=\r\nPassw=\r\nSekce=" + kDatabaze +
-                                              "\r\nBin=0\r\n" + kComputerKey + "=0\r\n");
-    SettingsLocation = {};
-}
+    IniFile created;
+    created.WriteTexts(SettingsKeys::kIniSection, SaveSettingsLocation(Read()));
+    EXPECT_EQ(created.Content(), "[Ini]\r\nAdresa=\r\nPassw=\r\nSekce=" + kDatabaze +
+                                     "\r\nBin=0\r\n" + kComputerKey + "=0\r\n");
 
-TEST_F(SettingsLocationTest, SavingChangesOnlyTheValuesOfItsOwnKeys)
-{
     const std::string before = "; program settings\r\n"
                                "[Other]\r\nAdresa=elsewhere.ini\r\n\r\n"
                                "[Ini]\r\nAdresa = data/DB.ini\r\nSekce=\r\nBin=0x1\r\n" +
                                kComputerKey + "=True\r\nExtra=kept\r\n";
     folder.Write("dbsetup.ini", before);
-    SettingsLocation = Read();
-    ASSERT_TRUE(SaveSettingsLocation());
-    EXPECT_EQ(folder.Read("dbsetup.ini"), "; program settings\r\n"
-                                          "[Other]\r\nAdresa=elsewhere.ini\r\n\r\n"
-                                          "[Ini]\r\nAdresa =data/DB.ini\r\nSekce=" +
-                                              kDatabaze + "\r\nBin=1\r\n" + kComputerKey +
-                                              "=0\r\nExtra=kept\r\nPassw=\r\n");
-    SettingsLocation = {};
-}
-
-// A program INI file refused for reading is no file to write over.
-TEST_F(SettingsLocationTest, SavingIntoARefusedProgramIniGivesItsRefusal)
-{
-    WriteTooLarge("dbsetup.ini", "[Ini]\r\n");
-    SettingsLocation = Read();
-    EXPECT_EQ(FailureOf(SaveSettingsLocation()), SettingsLocation.RefusedFiles.at(0).Refusal);
-    EXPECT_EQ(std::filesystem::file_size(folder.Path() / "dbsetup.ini"),
-              platform::kMaxSettingsFileSize + 1);
-    SettingsLocation = {};
-}
-
-// What was read from a quoted value is written back quoted, so that it still means the same.
-TEST_F(SettingsLocationTest, SavingKeepsWhatQuotedValuesMean)
-{
-    folder.Write("dbsetup.ini", "[Ini]\r\nAdresa=\" x.ini\"\r\nPassw='DB.dat'\r\nSekce=\" \"\r\n");
-    SettingsLocation = Read();
-    EXPECT_EQ(SettingsLocation.DatabaseIniName, " x.ini");
-    EXPECT_EQ(SettingsLocation.SectionName, " ");
-    ASSERT_TRUE(SaveSettingsLocation());
-    const TSettingsLocation again = Read();
-    EXPECT_EQ(again.DatabaseIniName, " x.ini");
-    EXPECT_EQ(again.PasswordFileName, "DB.dat");
-    EXPECT_EQ(again.SectionName, " ");
-    SettingsLocation = {};
-}
-
-TEST_F(SettingsLocationTest, RefusedSaveChangesNothing)
-{
-    const std::string before = "[Ini]\r\nBin=1\r\n";
-    folder.Write("dbsetup.ini", before);
-    folder.MakeReadOnly("dbsetup.ini");
-    SettingsLocation = Read();
-    EXPECT_EQ(FailureOf(SaveSettingsLocation()), SystemFailure(kAccessDenied));
-    EXPECT_EQ(folder.Read("dbsetup.ini"), before);
-    SettingsLocation = {};
+    IniFile existing(before);
+    existing.WriteTexts(SettingsKeys::kIniSection, SaveSettingsLocation(Read()));
+    EXPECT_EQ(existing.Content(), "; program settings\r\n"
+                                  "[Other]\r\nAdresa=elsewhere.ini\r\n\r\n"
+                                  "[Ini]\r\nAdresa =data/DB.ini\r\nSekce=" +
+                                      kDatabaze + "\r\nBin=1\r\n" + kComputerKey +
+                                      "=0\r\nExtra=kept\r\nPassw=\r\n");
 }
 
 } // namespace

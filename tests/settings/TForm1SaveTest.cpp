@@ -1,8 +1,11 @@
 #include "CommonUtils.h"
 #include "Cp1250.h"
 #include "FaultyFileSystem.h"
+#include "FileLimits.h"
 #include "FileLock.h"
+#include "FileReading.h"
 #include "FileSystem.h"
+#include "FileTransaction.h"
 #include "FormFont.h"
 #include "ModalDriver.h"
 #include "PasswordFile.h"
@@ -10,7 +13,6 @@
 #include "Platform.h"
 #include "ProgramIniFixture.h"
 #include "SaveMessages.h"
-#include "SettingsLocation.h"
 #include "SettingsSave.h"
 #include "TForm1.h"
 #include "TSpinEdit.h"
@@ -149,8 +151,6 @@ private slots:
         form.reset();
         finished.reset();
         files.reset();
-        SettingsForm::SettingsLocation = {};
-        SettingsForm::PasswordKey = 0;
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
@@ -298,8 +298,8 @@ private slots:
         SaveAcknowledging(driver, 1);
         QCOMPARE(SeenBoxes(driver).back().second, kSuccess);
         const std::string database = files->Folder().Read("DB.ini");
-        // In quotes, so that a read gives the blanks back.
-        QVERIFY(database.find("Database=\"  firma  \"\r\n") != std::string::npos);
+        // As typed, as the profile functions write it; the companion reads it without them.
+        QVERIFY(database.find("Database=  firma  \r\n") != std::string::npos);
         QVERIFY(database.find("MaxSegmentSQL=65536\r\n") != std::string::npos);
     }
 
@@ -357,7 +357,7 @@ private slots:
         PrepareFiles();
         OpenForm();
         QCOMPARE(form->Edit3->text(), QStringLiteral("old-secret"));
-        QCOMPARE(SettingsForm::PasswordKey, kStoredKey);
+        QCOMPARE(form->Settings().PasswordKey, kStoredKey);
         form->close();
     }
 
@@ -378,7 +378,7 @@ private slots:
             files->Folder().Write("DB.dat", file.toStdString());
         form = std::make_unique<TForm1>(std::vector<std::string>{});
         QCOMPARE(form->Edit3->text(), QString());
-        QCOMPARE(SettingsForm::PasswordKey, SettingsForm::DefaultPasswordKey);
+        QCOMPARE(form->Settings().PasswordKey, SettingsForm::DefaultPasswordKey);
     }
 
     void longestValueIsSavedWhole()
@@ -454,7 +454,8 @@ private slots:
         OpenForm({"companion-that-must-not-start"});
         Type(form->Edit1, QStringLiteral("new-host"));
         const platform::Result<std::unique_ptr<platform::SaveLocks>> other =
-            platform::TryLockForSaving(SettingsForm::SavedFiles());
+            platform::TryLockForSaving({files->ProgramIniPath(), files->Folder().File("DB.ini"),
+                                        files->Folder().File("DB.dat")});
         QVERIFY(other);
 
         ModalDriver driver;
@@ -478,19 +479,36 @@ private slots:
         class StoppingFileSystem final : public platform::FileSystem
         {
         public:
-            platform::PathKind Probe(const std::string& path) override
+            platform::PathKind Probe(const fs::path& path) override
             {
                 return platform::SystemFiles().Probe(path);
             }
-            platform::Result<std::unique_ptr<platform::InputFile>>
-            OpenInput(const std::string&) override
+            platform::Result<std::unique_ptr<platform::OpenFile>>
+            Open(const fs::path&, platform::Access, platform::Links) override
             {
                 throw Stop();
             }
-            platform::Result<std::unique_ptr<platform::ReplacementFile>>
-            OpenReplacement(const std::string&) override
+            platform::Result<std::unique_ptr<platform::PendingFile>>
+            CreateReplacement(const fs::path&, platform::OpenFile*) override
             {
                 throw Stop();
+            }
+            platform::Result<std::unique_ptr<platform::OpenFile>>
+            CreateNew(const fs::path&, std::string_view) override
+            {
+                throw Stop();
+            }
+            platform::Result<> Remove(const fs::path&, const platform::FileIdentity&) override
+            {
+                throw Stop();
+            }
+            platform::Result<fs::path> Resolve(const fs::path& path) override
+            {
+                return platform::SystemFiles().Resolve(path);
+            }
+            platform::Result<fs::path> MountRoot(const fs::path& path) override
+            {
+                return platform::SystemFiles().MountRoot(path);
             }
         };
         PrepareFiles();
@@ -593,10 +611,10 @@ private slots:
             QCOMPARE(::mkfifo((path / setUp.mid(5).toStdString()).c_str(), 0666), 0);
         }
         if (setUp == "huge DB.ini")
-            fs::resize_file(path / "DB.ini", platform::kMaxSettingsFileSize + 1);
+            fs::resize_file(path / "DB.ini", storage::kMaxSettingsFileSize + 1);
         if (setUp == "almost too large DB.ini")
             folder.Write("DB.ini",
-                         kStoredDatabaseIni + std::string(platform::kMaxSettingsFileSize -
+                         kStoredDatabaseIni + std::string(storage::kMaxSettingsFileSize -
                                                               kStoredDatabaseIni.size() - 1,
                                                           ';'));
         const auto before = files->Snapshot();
@@ -652,7 +670,7 @@ private slots:
         QCOMPARE(SeenBoxes(driver), (Seen{{"Chyba", "100"}}));
         QVERIFY(!form->isVisible());
         QCOMPARE(form->Edit3->text(), QStringLiteral("ab"));
-        QCOMPARE(SettingsForm::PasswordKey, kStoredKey);
+        QCOMPARE(form->Settings().PasswordKey, kStoredKey);
     }
 };
 

@@ -3,16 +3,20 @@
 #include "CommonUtils.h"
 #include "Cp1250.h"
 #include "FaultyFileSystem.h"
+#include "FileLimits.h"
+#include "FileReading.h"
 #include "FileSystem.h"
+#include "FileTestSupport.h"
+#include "FileTransaction.h"
 #include "FormFont.h"
 #include "ModalDriver.h"
 #include "PasswordFile.h"
 #include "PasswordFileFormat.h"
 #include "ProgramIniFixture.h"
+#include "Recovery.h"
+#include "SaveJournal.h"
 #include "SaveMessages.h"
-#include "SettingsLocation.h"
 #include "TSpinEdit.h"
-#include "WriteJournal.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -53,11 +57,7 @@ class TForm1Test : public QObject
 private slots:
     void initTestCase() { MessagesCZ::InstallFormFontSubstitutes(); }
 
-    void cleanup()
-    {
-        SettingsForm::SettingsLocation = {};
-        QVERIFY(QApplication::topLevelWidgets().isEmpty());
-    }
+    void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
 
     void formFollowsItsDescription()
     {
@@ -187,7 +187,6 @@ private slots:
         files.WriteProgramIni("Bin=1\r\n");
         files.Folder().Write("DB.dat", PasswordFileFormat::Encode(7, "secret"));
         const auto form = CreateForm();
-        SettingsForm::PasswordKey = 0; // read from the file
         const struct
         {
             QWidget* control;
@@ -392,11 +391,9 @@ private slots:
         const QString tooLarge = "\r\rSoubor je větší než 64 MB." + consequence;
         QTest::newRow("too large")
             << "too large" << QStringList{"DB.ini" + tooLarge, "DB.dat" + tooLarge};
-        QTest::newRow("a folder and a UTF-16 text")
-            << "folder and UTF-16"
-            << QStringList{"DB.ini\r\rSoubor je v kódování UTF-16, které program neumí zapsat." +
-                               consequence,
-                           "DB.dat\r\rNejde o obyčejný soubor." + consequence};
+        QTest::newRow("a folder") << "folder"
+                                  << QStringList{"DB.dat\r\rNejde o obyčejný soubor." +
+                                                 consequence};
         QTest::newRow("an I/O error") << "I/O error"
                                       << QStringList{"DB.ini\r\rSystém jej nedovolí přečíst "
                                                      "(chyba 5)." +
@@ -417,9 +414,9 @@ private slots:
         const platform::ScopedFileSystem scope(faulty);
         if (setUp == "too large") {
             for (const char* name : {"DB.ini", "DB.dat"})
-                std::filesystem::resize_file(folder / name, platform::kMaxSettingsFileSize + 1);
-        } else if (setUp == "folder and UTF-16") {
-            files.Folder().Write("DB.ini", std::string("\xFF\xFE[\0D\0]\0", 8));
+                std::filesystem::resize_file(folder / name, storage::kMaxSettingsFileSize + 1);
+        } else if (setUp == "folder") {
+            files.Folder().Write("DB.ini", "[Databáze]\r\n"_cp1250);
             std::filesystem::remove(folder / "DB.dat");
             std::filesystem::create_directory(folder / "DB.dat");
         }
@@ -440,7 +437,6 @@ private slots:
         QVERIFY(!form->isVisible());
         QCOMPARE(form->Edit1->text(), QString());
         QCOMPARE(form->SpinEdit1->ShownValue(), 65536);
-        SettingsForm::PasswordKey = 0;
     }
 
     // Two of the names a save uses that lead to one file would have the save write one over the
@@ -464,7 +460,6 @@ private slots:
                                    "přepsalo obsahem druhého, a proto se nic neuloží. Opravte "
                                    "klíče Adresa a Passw v souboru \"" +
                                    QString::fromStdString(files.ProgramIniPath()) + "\"."}}));
-        SettingsForm::PasswordKey = 0;
     }
 
     // A file the user may not change is told before the dialog opens, not after the user has typed
@@ -486,7 +481,6 @@ private slots:
                                    QString::fromStdString(files.Folder().File("DB.dat")) +
                                    "\" (jen pro čtení)"}}));
         QVERIFY(!form->RestartedAsAdministrator());
-        SettingsForm::PasswordKey = 0;
     }
 
     // A save that was killed while it wrote a file in place is undone at the next start, before
@@ -499,29 +493,28 @@ private slots:
         const std::string path = files.Folder().File("DB.ini");
         files.Folder().Write("DB.ini", old);
         // What a killed write leaves: the journal of the old content, and the file half new.
+        const std::string canonical = std::filesystem::canonical(path).string();
+        const std::string fresh = "[Databáze]\r\nHost=new-host\r\n"_cp1250;
         const pid_t child = ::fork();
         if (child == 0) {
-            const auto journal =
-                platform::WriteJournal::Begin(path, old, "[Databáze]\r\nHost=new"_cp1250);
+            auto journal = storage::SaveJournal::Begin({{JournalEntry(path, old, fresh)}});
             ::_exit(journal ? 0 : 1);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
         QCOMPARE(status, 0);
-        files.Folder().Write("DB.ini", "[Datab"); // in place: the same file, cut short
+        // In place: the write cut short, the new content's first bytes over the old.
+        files.Folder().Write("DB.ini", fresh.substr(0, 18) + old.substr(18));
 
         ModalDriver driver;
         driver.PressKey(Qt::Key_Return);
         const auto form = CreateForm();
-        QCOMPARE(
-            SaveMessages::SeenBoxes(driver),
-            (SaveMessages::Seen{
-                {"Chyba", "Minulé uložení nastavení bylo přerušeno. Tyto "
-                          "soubory byly vráceny do stavu před ním:\r\r" +
-                              QString::fromStdString(std::filesystem::canonical(path).string())}}));
+        QCOMPARE(SaveMessages::SeenBoxes(driver),
+                 (SaveMessages::Seen{{"Varování", "Minulé uložení nastavení bylo přerušeno. Tyto "
+                                                  "soubory byly vráceny do stavu před ním:\r\r\"" +
+                                                      QString::fromStdString(canonical) + "\""}}));
         QCOMPARE(form->Edit1->text(), QStringLiteral("old-host"));
         QCOMPARE(files.Folder().Read("DB.ini"), old);
-        SettingsForm::PasswordKey = 0;
     }
 
     void passwordIsEchoedAsStars()

@@ -4,24 +4,39 @@
 
 using platform::Failure;
 using platform::Result;
+namespace fs = std::filesystem;
 
 namespace {
 
-class FaultyInputFile final : public platform::InputFile
+class FaultyOpenFile final : public platform::OpenFile
 {
 public:
-    FaultyInputFile(FaultyFileSystem& files, std::string path,
-                    std::unique_ptr<platform::InputFile> file)
+    FaultyOpenFile(FaultyFileSystem& files, fs::path path, std::unique_ptr<platform::OpenFile> file)
         : files_(files), path_(std::move(path)), file_(std::move(file))
     {
     }
 
-    Result<std::string> ReadToEnd() override
+    platform::OpenFile& Inner() { return *file_; }
+
+    Result<platform::FileInfo> Info() override { return file_->Info(); }
+
+    Result<std::string> ReadAll(std::uint64_t limit) override
     {
         if (Result<> next = files_.Next(FaultyFileSystem::Operation::Read, path_); !next)
             return next.error();
-        return file_->ReadToEnd();
+        return file_->ReadAll(limit);
     }
+
+    Result<> Reserve(std::uint64_t size) override { return file_->Reserve(size); }
+
+    Result<> Overwrite(std::string_view content) override
+    {
+        if (Result<> next = files_.Next(FaultyFileSystem::Operation::Write, path_); !next)
+            return next;
+        return file_->Overwrite(content);
+    }
+
+    Result<> TryLockByte(std::uint64_t offset) override { return file_->TryLockByte(offset); }
 
     Result<> Close() override
     {
@@ -32,24 +47,24 @@ public:
 
 private:
     FaultyFileSystem& files_;
-    std::string path_;
-    std::unique_ptr<platform::InputFile> file_;
+    fs::path path_;
+    std::unique_ptr<platform::OpenFile> file_;
 };
 
-class FaultyReplacementFile final : public platform::ReplacementFile
+class FaultyPendingFile final : public platform::PendingFile
 {
 public:
-    FaultyReplacementFile(FaultyFileSystem& files, std::string path,
-                          std::unique_ptr<platform::ReplacementFile> file)
+    FaultyPendingFile(FaultyFileSystem& files, fs::path path,
+                      std::unique_ptr<platform::PendingFile> file)
         : files_(files), path_(std::move(path)), file_(std::move(file))
     {
     }
 
-    Result<> Write(std::span<const std::byte> data) override
+    Result<> Write(std::string_view content) override
     {
         if (Result<> next = files_.Next(FaultyFileSystem::Operation::Write, path_); !next)
             return next;
-        return file_->Write(data);
+        return file_->Write(content);
     }
 
     Result<> Commit() override
@@ -61,15 +76,34 @@ public:
 
 private:
     FaultyFileSystem& files_;
-    std::string path_;
-    std::unique_ptr<platform::ReplacementFile> file_;
+    fs::path path_;
+    std::unique_ptr<platform::PendingFile> file_;
 };
+
+template <class File, class Inner>
+Result<std::unique_ptr<Inner>> Wrapped(FaultyFileSystem& files, const fs::path& path,
+                                       Result<std::unique_ptr<Inner>> inner)
+{
+    if (!inner)
+        return inner;
+    return std::unique_ptr<Inner>(std::make_unique<File>(files, path, std::move(*inner)));
+}
 
 } // namespace
 
-Result<> FaultyFileSystem::Next(Operation operation, const std::string& path)
+// Whether path is the file the settings name onlyPath, under either name storage may use for it.
+static bool IsFile(const fs::path& path, const std::string& onlyPath)
 {
-    if ((only_ && *only_ != operation) || (!onlyPath_.empty() && path != onlyPath_))
+    const fs::path named = platform::SystemPath(onlyPath);
+    if (path == named)
+        return true;
+    const Result<fs::path> resolved = platform::SystemFiles().Resolve(named);
+    return resolved && path == *resolved;
+}
+
+Result<> FaultyFileSystem::Next(Operation operation, const fs::path& path)
+{
+    if ((only_ && *only_ != operation) || (!onlyPath_.empty() && !IsFile(path, onlyPath_)))
         return {};
     if (++counted_ != at_)
         return {};
@@ -78,31 +112,48 @@ Result<> FaultyFileSystem::Next(Operation operation, const std::string& path)
     return Failure::System(error_);
 }
 
-platform::PathKind FaultyFileSystem::Probe(const std::string& path)
+platform::PathKind FaultyFileSystem::Probe(const fs::path& path)
 {
     return platform::SystemFiles().Probe(path);
 }
 
-Result<std::unique_ptr<platform::InputFile>> FaultyFileSystem::OpenInput(const std::string& path)
+Result<std::unique_ptr<platform::OpenFile>>
+FaultyFileSystem::Open(const fs::path& path, platform::Access access, platform::Links links)
 {
     if (Result<> next = Next(Operation::Open, path); !next)
         return next.error();
-    Result<std::unique_ptr<platform::InputFile>> inner = platform::SystemFiles().OpenInput(path);
-    if (!inner)
-        return inner;
-    return std::unique_ptr<platform::InputFile>(
-        std::make_unique<FaultyInputFile>(*this, path, std::move(*inner)));
+    return Wrapped<FaultyOpenFile>(*this, path, platform::SystemFiles().Open(path, access, links));
 }
 
-Result<std::unique_ptr<platform::ReplacementFile>>
-FaultyFileSystem::OpenReplacement(const std::string& path)
+Result<std::unique_ptr<platform::PendingFile>>
+FaultyFileSystem::CreateReplacement(const fs::path& target, platform::OpenFile* like)
+{
+    if (Result<> next = Next(Operation::Open, target); !next)
+        return next.error();
+    platform::OpenFile* inner = like ? &static_cast<FaultyOpenFile*>(like)->Inner() : nullptr;
+    return Wrapped<FaultyPendingFile>(*this, target,
+                                      platform::SystemFiles().CreateReplacement(target, inner));
+}
+
+Result<std::unique_ptr<platform::OpenFile>> FaultyFileSystem::CreateNew(const fs::path& path,
+                                                                        std::string_view content)
 {
     if (Result<> next = Next(Operation::Open, path); !next)
         return next.error();
-    Result<std::unique_ptr<platform::ReplacementFile>> inner =
-        platform::SystemFiles().OpenReplacement(path);
-    if (!inner)
-        return inner;
-    return std::unique_ptr<platform::ReplacementFile>(
-        std::make_unique<FaultyReplacementFile>(*this, path, std::move(*inner)));
+    return Wrapped<FaultyOpenFile>(*this, path, platform::SystemFiles().CreateNew(path, content));
+}
+
+Result<> FaultyFileSystem::Remove(const fs::path& path, const platform::FileIdentity& identity)
+{
+    return platform::SystemFiles().Remove(path, identity);
+}
+
+Result<fs::path> FaultyFileSystem::Resolve(const fs::path& path)
+{
+    return platform::SystemFiles().Resolve(path);
+}
+
+Result<fs::path> FaultyFileSystem::MountRoot(const fs::path& path)
+{
+    return platform::SystemFiles().MountRoot(path);
 }

@@ -6,8 +6,9 @@
 #include <string>
 
 // The system's file system with one operation made to fail: the at-th one counted (from 1), or
-// none when at is 0. Counted are openings, reads, writes, commits and closes; probes are not.
-// Install it with platform::ScopedFileSystem.
+// none when at is 0. Counted are openings (of files, of replacements, of new files), reads, writes
+// (in place or of a replacement), commits and closes; probes, information, room and the rest are
+// not. Install it with platform::ScopedFileSystem.
 class FaultyFileSystem final : public platform::FileSystem
 {
 public:
@@ -18,7 +19,8 @@ public:
 
     FaultyFileSystem() = default;
     // error: the system's error number the operation fails with. only: count just this kind of
-    // operation; onlyPath: just the operations on this file.
+    // operation; onlyPath: just the operations on this file (code page 1250, as the settings
+    // name it).
     FaultyFileSystem(int at, int error, std::optional<Operation> only = {},
                      std::string onlyPath = {})
         : at_(at), error_(error), only_(only), onlyPath_(std::move(onlyPath))
@@ -30,13 +32,20 @@ public:
 
     // Called by the wrapped files before each operation: the failure to return for it, or
     // success to go on with the real one.
-    platform::Result<> Next(Operation operation, const std::string& path);
+    platform::Result<> Next(Operation operation, const std::filesystem::path& path);
 
-    platform::PathKind Probe(const std::string& path) override;
-    platform::Result<std::unique_ptr<platform::InputFile>>
-    OpenInput(const std::string& path) override;
-    platform::Result<std::unique_ptr<platform::ReplacementFile>>
-    OpenReplacement(const std::string& path) override;
+    platform::PathKind Probe(const std::filesystem::path& path) override;
+    platform::Result<std::unique_ptr<platform::OpenFile>> Open(const std::filesystem::path& path,
+                                                               platform::Access access,
+                                                               platform::Links links) override;
+    platform::Result<std::unique_ptr<platform::PendingFile>>
+    CreateReplacement(const std::filesystem::path& target, platform::OpenFile* like) override;
+    platform::Result<std::unique_ptr<platform::OpenFile>>
+    CreateNew(const std::filesystem::path& path, std::string_view content) override;
+    platform::Result<> Remove(const std::filesystem::path& path,
+                              const platform::FileIdentity& identity) override;
+    platform::Result<std::filesystem::path> Resolve(const std::filesystem::path& path) override;
+    platform::Result<std::filesystem::path> MountRoot(const std::filesystem::path& path) override;
 
 private:
     int at_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "JournalFormat.h"
 #include "TempFolder.h"
 
 #include <algorithm>
@@ -50,4 +51,15 @@ inline std::vector<std::string> FolderEntries(const TempFolder& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The journal entry a save writes for the file at path (code page 1250) that held old and is to
+// hold fresh: the file named as the save names it, with the top of its file system.
+inline JournalFormat::Entry JournalEntry(const std::string& path, std::string old,
+                                         std::string fresh, bool existed = true)
+{
+    platform::FileSystem& files = platform::SystemFiles();
+    const std::filesystem::path resolved = *files.Resolve(platform::SystemPath(path));
+    return {platform::PathBytes(resolved), platform::PathBytes(*files.MountRoot(resolved)), existed,
+            std::move(old), std::move(fresh)};
 }

@@ -20,11 +20,11 @@ TEST(Win32FileSystem, PathsAreInTheCodePage)
     ASSERT_EQ(GetACP(), 1250u) << "the tests run under a Czech locale, LANG=cs_CZ.UTF-8";
     TempFolder folder;
     const std::string path = folder.Path().string() + "\\Databáze.dat"_cp1250;
-    ASSERT_TRUE(platform::WriteWholeFile(path, "x"));
+    ASSERT_TRUE(storage::WriteFile(path, "x"));
     EXPECT_TRUE(fs::is_regular_file(folder.Path() / L"Datab\u00E1ze.dat"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
-    EXPECT_EQ(FailureOf(platform::ReadWholeFile(path)), std::nullopt);
-    EXPECT_EQ(*platform::ReadWholeFile(path), "x");
+    EXPECT_EQ(FailureOf(storage::ReadFile(path)), std::nullopt);
+    EXPECT_EQ(*storage::ReadFile(path), "x");
     EXPECT_EQ(platform::SystemFiles().Probe(path), platform::PathKind::File);
 }
 
@@ -46,16 +46,16 @@ TEST(Win32FileSystem, AFileAnotherProgramHolds)
     const std::string path = folder.File("DB.dat");
     {
         const HANDLE other = Hold(path, 0);
-        EXPECT_EQ(FailureOf(platform::ReadWholeFile(path)), SystemFailure(ERROR_SHARING_VIOLATION));
-        EXPECT_EQ(FailureOf(platform::WriteWholeFile(path, "new")),
+        EXPECT_EQ(FailureOf(storage::ReadFile(path)), SystemFailure(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(FailureOf(storage::WriteFile(path, "new")),
                   SystemFailure(ERROR_SHARING_VIOLATION));
         CloseHandle(other);
     }
     EXPECT_EQ(folder.Read("DB.dat"), "old content");
     {
         const HANDLE other = Hold(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
-        EXPECT_EQ(FailureOf(platform::ReadWholeFile(path)), std::nullopt);
-        EXPECT_TRUE(platform::WriteWholeFile(path, "new"));
+        EXPECT_EQ(FailureOf(storage::ReadFile(path)), std::nullopt);
+        EXPECT_TRUE(storage::WriteFile(path, "new"));
         CloseHandle(other);
     }
     EXPECT_EQ(folder.Read("DB.dat"), "new");
@@ -72,7 +72,7 @@ TEST(Win32FileSystem, AFileWithASecondLinkIsWrittenInPlace)
     folder.Write("DB.dat", "old");
     ASSERT_TRUE(
         CreateHardLinkA(folder.File("link.dat").c_str(), folder.File("DB.dat").c_str(), nullptr));
-    ASSERT_TRUE(platform::WriteWholeFile(folder.File("DB.dat"), "new"));
+    ASSERT_TRUE(storage::WriteFile(folder.File("DB.dat"), "new"));
     EXPECT_EQ(folder.Read("DB.dat"), "new");
     EXPECT_EQ(folder.Read("link.dat"), "new");
     EXPECT_EQ(FolderEntries(folder), (Names{"DB.dat", "link.dat"}));
@@ -89,7 +89,7 @@ TEST(Win32FileSystem, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse)
     folder.Write("DB.dat.dbsetup-123.tmp", "not a name of ours");
     folder.Write("DB.dat.other.tmp", "another program's");
     folder.Write("DB.ini.dbsetup-0123abcd.tmp", "of another file");
-    ASSERT_TRUE(platform::WriteWholeFile(folder.File("DB.dat"), "new"));
+    ASSERT_TRUE(storage::WriteFile(folder.File("DB.dat"), "new"));
     EXPECT_EQ(FolderEntries(folder),
               (Names{"DB.dat", "DB.dat.dbsetup-0123abcz.tmp", "DB.dat.dbsetup-123.tmp",
                      "DB.dat.other.tmp", "DB.ini.dbsetup-0123abcd.tmp"}));
@@ -98,7 +98,7 @@ TEST(Win32FileSystem, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse)
 // A device is never read: NUL gives nothing, CON waits for a keyboard.
 TEST(Win32FileSystem, RefusesDevices)
 {
-    const std::optional<Failure> refusal = FailureOf(platform::ReadWholeFile("NUL"));
+    const std::optional<Failure> refusal = FailureOf(storage::ReadFile("NUL"));
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->Why(), Failure::Reason::NotARegularFile);
 }

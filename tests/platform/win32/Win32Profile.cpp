@@ -1,9 +1,6 @@
 #include "win32/Win32Profile.h"
 
-#include "JournalStore.h"
 #include "PrivateProfile.h"
-#include "Win32Io.h"
-#include "WriteJournal.h"
 
 #include <array>
 #include <windows.h>
@@ -53,46 +50,12 @@ Result<> Win32Profile::WriteStrings(const std::string& path, std::string_view se
     for (const ProfileValue& value : values)
         if (!PrivateProfile::IsWritable(section, value.key, value.value))
             return Failure::System(kInvalidParameter);
-    // A read-only file is refused as Windows refuses it, to administrators too, and as our
-    // engine refuses it even for an unchanged value; Wine run as root would write it.
+    // A read-only file is refused as Windows refuses it, to administrators too; Wine run as root
+    // would write it.
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         return Failure::System(ERROR_ACCESS_DENIED);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return WriteEach(path, section, values); // a new file: nothing to keep
-
-    Result<std::string> old = ReadWholeFile(path);
-    if (!old)
-        return old.error();
-    // Lines of the code page written into a text in UTF-16 would make it neither.
-    if (PrivateProfile::IsUtf16(*old))
-        return Failure::WithSystemNumber(Failure::Reason::Utf16, kInvalidParameter);
-    std::string expected = *old;
-    for (const ProfileValue& value : values)
-        expected = PrivateProfile::Write(expected, section, value.key, value.value);
-    if (Result<> room = Win32Io::RoomFor(path, old->size(), expected.size()); !room)
-        return room;
-    // The new content as our engine writes it; the system's may differ in its layout, and then
-    // only a write cut short in the last moment is undone although it was complete.
-    Result<std::unique_ptr<WriteJournal>> journal = WriteJournal::Begin(path, *old, expected);
-    if (!journal)
-        return journal.error();
-    const Result<> written = WriteEach(path, section, values);
-    if (!written) {
-        // Undone with the old content; should that fail too, the journal stays for the next
-        // start to undo the write.
-        if (JournalStore::WriteInPlace(path, *old))
-            static_cast<void>((*journal)->End());
-        return written;
-    }
-    static_cast<void>((*journal)->End());
-    return written;
-}
-
-ProfileBackend& SystemProfile()
-{
-    static Win32Profile profile;
-    return profile;
+    return WriteEach(path, section, values);
 }
 
 } // namespace platform

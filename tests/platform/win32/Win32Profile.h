@@ -10,9 +10,7 @@ class Win32Profile final : public ProfileBackend
 public:
     std::string ReadString(const std::string& path, std::string_view section, std::string_view key,
                            std::string_view defaultValue) override;
-    // The functions write key by key, each time the whole file in place: the file's old content
-    // is kept in a journal until the last key is written, so that a write that fails or is cut
-    // short leaves the file as it was.
+    // The functions write key by key, each time the whole file in place.
     Result<> WriteStrings(const std::string& path, std::string_view section,
                           std::span<const ProfileValue> values) override;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileSystem.h"
+#include "Result.h"
 
 #include <span>
 #include <string>
@@ -35,7 +35,8 @@ public:
                                   std::span<const ProfileValue> values) = 0;
 };
 
-// Our engine over the current FileSystem: reads the whole file, writes it whole, once.
+// Our engine over the files, as dbsetup reads and writes them: reads the whole file, writes it
+// whole, once.
 class EngineProfile final : public ProfileBackend
 {
 public:
@@ -44,8 +45,5 @@ public:
     Result<> WriteStrings(const std::string& path, std::string_view section,
                           std::span<const ProfileValue> values) override;
 };
-
-// The backend dbsetup uses: the Windows profile functions on Windows, our engine elsewhere.
-ProfileBackend& SystemProfile();
 
 } // namespace platform

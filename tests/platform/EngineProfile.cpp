@@ -1,12 +1,18 @@
+#include "FileReading.h"
+#include "FileTransaction.h"
 #include "PrivateProfile.h"
 #include "ProfileBackend.h"
 
+#include <cerrno>
+
 namespace platform {
+
+const int kInvalidParameter = EINVAL;
 
 std::string EngineProfile::ReadString(const std::string& path, std::string_view section,
                                       std::string_view key, std::string_view defaultValue)
 {
-    const Result<std::string> content = ReadWholeFile(path);
+    const Result<std::string> content = storage::ReadFile(path);
     if (!content || PrivateProfile::IsUtf16(*content))
         return std::string(defaultValue);
     return PrivateProfile::Read(*content, section, key).value_or(std::string(defaultValue));
@@ -19,9 +25,9 @@ Result<> EngineProfile::WriteStrings(const std::string& path, std::string_view s
         if (!PrivateProfile::IsWritable(section, value.key, value.value))
             return Failure::System(kInvalidParameter);
     std::string content;
-    if (Result<std::string> read = ReadWholeFile(path)) {
+    if (Result<std::string> read = storage::ReadFile(path)) {
         content = std::move(*read);
-    } else if (Files().Probe(path) != PathKind::Missing) {
+    } else if (storage::Probe(path) != PathKind::Missing) {
         // Only a missing file counts as empty; writing over one we could not read would lose
         // what it holds.
         return read.error();
@@ -29,21 +35,11 @@ Result<> EngineProfile::WriteStrings(const std::string& path, std::string_view s
     // Lines of the code page written into a text in UTF-16 would make it neither.
     if (PrivateProfile::IsUtf16(content))
         return Failure::WithSystemNumber(Failure::Reason::Utf16, kInvalidParameter);
-    // Each value is written into the text the one before left; the file's text is not copied
-    // first, which for a large file would be one more copy of it per save.
-    std::string updated;
-    const std::string* text = &content;
-    for (const ProfileValue& value : values) {
-        updated = PrivateProfile::Write(*text, section, value.key, value.value);
-        text = &updated;
-    }
-    if (*text != content)
-        return WriteWholeFile(path, *text);
-    // Nothing to change, yet a file we may not write is refused all the same: its replacement is
-    // opened and dropped unused, which leaves nothing behind.
-    if (Result<std::unique_ptr<ReplacementFile>> unused = Files().OpenReplacement(path); !unused)
-        return unused.error();
-    return {};
+    for (const ProfileValue& value : values)
+        content = PrivateProfile::Write(content, section, value.key, value.value);
+    // A file whose content does not change is not written, yet one we may not write is refused
+    // all the same, as Windows refuses it.
+    return storage::WriteFile(path, content);
 }
 
 } // namespace platform

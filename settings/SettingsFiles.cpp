@@ -1,0 +1,132 @@
+#include "SettingsFiles.h"
+
+#include "FileIdentity.h"
+#include "FileReading.h"
+#include "PasswordFile.h"
+
+#include <algorithm>
+
+namespace SettingsForm {
+namespace {
+
+// The file at path as it is now; a missing file is no refusal, it reads as defaults.
+TSettingsFile ReadSettingsFile(const std::string& path, const std::vector<std::string>& unsettled)
+{
+    TSettingsFile file;
+    file.Path = path;
+    if (std::find(unsettled.begin(), unsettled.end(), storage::ResolvedPath(path)) !=
+        unsettled.end()) {
+        file.Exists = storage::Probe(path) != platform::PathKind::Missing;
+        file.Refusal = platform::Failure::Unexpected();
+        file.InterruptedSave = true;
+        return file;
+    }
+    platform::Result<std::string> content = storage::ReadFile(path);
+    if (content) {
+        file.Exists = true;
+        file.Content = std::move(*content);
+    } else if (storage::Probe(path) != platform::PathKind::Missing) {
+        file.Exists = true;
+        file.Refusal = content.error();
+    }
+    return file;
+}
+
+// Each file is read once, however many of the names lead to it.
+TSettingsFile ReadOnce(const std::string& path, const std::vector<const TSettingsFile*>& read,
+                       const std::vector<std::string>& unsettled)
+{
+    for (const TSettingsFile* file : read)
+        if (platform::SameFile(file->Path, path)) {
+            TSettingsFile same = *file;
+            same.Path = path;
+            return same;
+        }
+    return ReadSettingsFile(path, unsettled);
+}
+
+// Reads the database INI file and the password file where settings.Location says, and the values
+// in them.
+void ReadDatabaseFiles(TSettings& settings, const std::vector<std::string>& unsettled)
+{
+    using namespace SettingsKeys;
+    settings.DatabaseIni =
+        ReadOnce(settings.Location.DatabaseIniPath, {&settings.ProgramIni}, unsettled);
+    settings.PasswordFile = ReadOnce(settings.Location.PasswordFilePath,
+                                     {&settings.ProgramIni, &settings.DatabaseIni}, unsettled);
+
+    const IniFile databaseIni(settings.DatabaseIni.Refusal ? std::string()
+                                                           : settings.DatabaseIni.Content);
+    TFieldTexts& values = settings.Values;
+    values = {};
+    values.host = databaseIni.ReadText(settings.Section, kHost, "");
+    values.user = databaseIni.ReadText(settings.Section, kUser, "");
+    values.database = databaseIni.ReadText(settings.Section, kDatabase, "");
+    if (settings.Location.LimitsEnabled) {
+        values.maxSegment = databaseIni.ReadInteger(settings.Section, kMaxSegmentSQL, 0);
+        values.minZip = databaseIni.ReadInteger(settings.Section, kMinZip, 0);
+    }
+    // A password file that is another settings file, or the program, holds no password: the
+    // start tells of it, and a save refuses it.
+    const std::string& passwordPath = settings.PasswordFile.Path;
+    const bool aliased = platform::SameFile(passwordPath, settings.ProgramIni.Path) ||
+                         platform::SameFile(passwordPath, settings.DatabaseIni.Path) ||
+                         platform::SameFile(passwordPath, settings.Program.ExecutablePath);
+    settings.Password = {};
+    if (!settings.PasswordFile.Refusal && settings.PasswordFile.Exists && !aliased)
+        settings.Password = PasswordFileFormat::Decode(settings.PasswordFile.Content);
+    values.password = settings.Password.password;
+    settings.PasswordKey = PasswordKey(settings.Password);
+}
+
+} // namespace
+
+std::int32_t InLimitRange(std::int32_t value)
+{
+    return std::clamp(value, kLimitMinimum, kLimitMaximum);
+}
+
+TSettings ReadSettings(const TProgram& program, const std::vector<std::string>& unsettled)
+{
+    TSettings settings;
+    settings.Program = program;
+    settings.ProgramIni = ReadSettingsFile(program.IniPath, unsettled);
+    const IniFile programIni(settings.ProgramIni.Refusal ? std::string()
+                                                         : settings.ProgramIni.Content);
+    settings.Location = LoadSettingsLocation(program, programIni);
+    settings.Section = DatabaseSection(settings.Location);
+    ReadDatabaseFiles(settings, unsettled);
+    return settings;
+}
+
+TSettings ReadFilesAgain(const TSettings& settings)
+{
+    TSettings now = settings;
+    now.ProgramIni = ReadSettingsFile(settings.ProgramIni.Path, {});
+    ReadDatabaseFiles(now, {});
+    // The key is the one the start settled on, whatever the file holds now.
+    now.PasswordKey = settings.PasswordKey;
+    return now;
+}
+
+std::vector<TRefusedFile> RefusedFiles(const TSettings& settings)
+{
+    std::vector<TRefusedFile> refused;
+    for (const TSettingsFile* file : SavedFiles(settings)) {
+        if (!file->Refusal)
+            continue;
+        const bool told = std::any_of(refused.begin(), refused.end(), [&](const TRefusedFile& r) {
+            return platform::SameFile(r.Path, file->Path);
+        });
+        if (!told)
+            refused.push_back({file->Path, *file->Refusal, file->InterruptedSave});
+    }
+    return refused;
+}
+
+std::vector<const TSettingsFile*> SavedFiles(const TSettings& settings)
+{
+    return {&settings.ProgramIni, &settings.DatabaseIni, &settings.PasswordFile};
+}
+
+} // namespace SettingsForm

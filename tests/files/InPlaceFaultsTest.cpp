@@ -177,6 +177,22 @@ TEST_F(InPlaceFaultsTest, AFailedWriteLeavesTheOldContentAndNoJournal)
     }
 }
 
+// Where no folder can take the journal, the refusal names the folders tried, not the file.
+TEST_F(InPlaceFaultsTest, WithoutRoomForAJournalTheRefusalNamesTheFoldersTried)
+{
+    faults = {
+        .failing = {{1, ENOSPC}, {2, EDQUOT}, {3, EDQUOT}, {4, EDQUOT}, {5, EDQUOT}, {6, EDQUOT}}};
+    const auto written = storage::WriteFiles({{Path(), kNew, std::nullopt}});
+    faults = {};
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().reason, storage::WriteFailure::Reason::Journal);
+    EXPECT_EQ(written.error().path, "");
+    ASSERT_GE(written.error().folders.size(), 2u);
+    EXPECT_EQ(written.error().folders.front(), (state.Path() / "state/dbsetup/journal").string());
+    EXPECT_TRUE(written.error().folders.back().starts_with("/var/tmp/dbsetup-"));
+    EXPECT_EQ(folder.Read("DB.ini"), kOld);
+}
+
 // A write killed at any of its writes (the journal's or the file's own) leaves, once the next
 // start has recovered, the file old or new byte for byte, and no journal.
 TEST_F(InPlaceFaultsTest, AWriteKilledAtAnyWriteIsUndoneAtTheNextStart)

@@ -166,15 +166,20 @@ std::string Number(const platform::Failure& failure)
     return CommonUtils::IntToText(failure.Number());
 }
 
-std::string UnstorableField(const std::string& label)
+std::string FieldRefused(const TFieldRefusal& refusal)
 {
-    return Czech(u"Pole „") + label + Czech(u"“ obsahuje znaky, které nelze uložit.");
-}
-
-std::string TooLongField(const std::string& label, std::size_t maximum)
-{
-    return Czech(u"Pole „") + label + Czech(u"“ je příliš dlouhé: uložit lze nejvýše ") +
-           NumberText(maximum) + Czech(u" znaků.");
+    static constexpr const char* kLabels[] = {"Host", "User", "Password", "Name"};
+    const std::string label = kLabels[static_cast<int>(refusal.field)];
+    switch (refusal.reason) {
+    case TFieldRefusal::Reason::BlankName:
+        return BlankName();
+    case TFieldRefusal::Reason::Unstorable:
+        return Czech(u"Pole „") + label + Czech(u"“ obsahuje znaky, které nelze uložit.");
+    case TFieldRefusal::Reason::TooLong:
+        return Czech(u"Pole „") + label + Czech(u"“ je příliš dlouhé: uložit lze nejvýše ") +
+               NumberText(MaxIniValueLength()) + Czech(u" znaků.");
+    }
+    return {};
 }
 
 std::string SaveRefused(const TSaveRefusal& refusal)

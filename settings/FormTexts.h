@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldRules.h"
 #include "Recovery.h"
 #include "SettingsFiles.h"
 #include "SettingsSave.h"
@@ -19,11 +20,8 @@ std::string WriteFailure(const std::string& path);
 std::string JournalFailure(const std::vector<std::string>& folders);
 // The error number alone, as a box of its own tells it.
 std::string Number(const platform::Failure& failure);
-// The field (named as its label shows it, without "&" and ":") cannot be stored: characters the
-// code page cannot hold, or a line break.
-std::string UnstorableField(const std::string& label);
-// The field is longer than the profile functions read back.
-std::string TooLongField(const std::string& label, std::size_t maximum);
+// Why the fields cannot be saved; a field named as its label shows it, without "&" and ":".
+std::string FieldRefused(const TFieldRefusal& refusal);
 
 // Why a save writes nothing.
 std::string SaveRefused(const TSaveRefusal& refusal);

@@ -2,12 +2,12 @@
 
 #include "CodePage1250.h"
 #include "CommonUtils.h"
+#include "FieldRules.h"
 #include "FormFont.h"
 #include "FormLayout.h"
 #include "FormTexts.h"
 #include "MessagesCZ.h"
 #include "Pictures.h"
-#include "PrivateProfile.h"
 #include "ScaleWatcher.h"
 #include "SettingsSave.h"
 #include "SettingsStart.h"
@@ -47,13 +47,6 @@ void ShowError(const std::string& text)
 void ShowNumber(const platform::Failure& failure)
 {
     ShowError(FormTexts::Number(failure));
-}
-
-// The label's text as the user reads it, without the access key's "&" and the colon.
-std::string LabelName(const QLabel* label)
-{
-    const QString name = label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':'));
-    return CodePage1250::FromUnicode(name.toStdU16String()).bytes;
 }
 
 // Styled widgets ignore a style sheet's password character, so the password box asks its style.
@@ -320,39 +313,33 @@ void TForm1::TakeLimits(TFieldTexts& fields) const
 
 std::optional<TFieldTexts> TForm1::CollectFieldTexts() const
 {
-    // Each field with the name the user knows it by; an INI value must also keep to one line.
     const struct
     {
         QLineEdit* edit;
-        QLabel* label;
-        bool iniValue;
+        TField field;
         std::string TFieldTexts::*text;
     } fields[] = {
-        {Edit1, Label1, true, &TFieldTexts::host},
-        {Edit2, Label2, true, &TFieldTexts::user},
-        {Edit3, Label3, false, &TFieldTexts::password},
-        {Edit4, Label4, true, &TFieldTexts::database},
+        {Edit1, TField::Host, &TFieldTexts::host},
+        {Edit2, TField::User, &TFieldTexts::user},
+        {Edit3, TField::Password, &TFieldTexts::password},
+        {Edit4, TField::Database, &TFieldTexts::database},
     };
     TFieldTexts texts;
+    std::vector<TField> unencodable;
     for (const auto& field : fields) {
         CodePage1250::Encoded encoded =
             CodePage1250::FromUnicode(field.edit->text().toStdU16String());
-        if (!encoded.ok() || (field.iniValue && !PrivateProfile::IsWritableValue(encoded.bytes))) {
-            ShowError(FormTexts::UnstorableField(LabelName(field.label)));
-            return std::nullopt;
-        }
-        // The companion would read back only the first part of a longer value.
-        if (field.iniValue &&
-            PrivateProfile::AsStored(encoded.bytes).size() > PrivateProfile::kMaxValueLength) {
-            ShowError(
-                FormTexts::TooLongField(LabelName(field.label), PrivateProfile::kMaxValueLength));
-            return std::nullopt;
-        }
+        if (!encoded.ok())
+            unencodable.push_back(field.field);
         texts.*field.text = std::move(encoded.bytes);
     }
     if (Edit3->text() == loadedPasswordShown_)
         texts.password = settings_.Values.password;
     TakeLimits(texts);
+    if (platform::Result<void, TFieldRefusal> checked = CheckFields(texts, unencodable); !checked) {
+        ShowError(FormTexts::FieldRefused(checked.error()));
+        return std::nullopt;
+    }
     return texts;
 }
 
@@ -370,12 +357,6 @@ void TForm1::BitBtn1Click()
 
 void TForm1::SaveAndRestart()
 {
-    // Only spaces count as blanks; a name of characters the code page cannot hold is not blank,
-    // and is refused as such below.
-    if (Edit4->text().remove(QLatin1Char(' ')).isEmpty()) {
-        ShowError(FormTexts::BlankName());
-        return;
-    }
     std::optional<TFieldTexts> fields = CollectFieldTexts();
     if (!fields)
         return;

@@ -269,13 +269,6 @@ std::optional<std::int32_t> ParseInteger(std::string_view text)
     return static_cast<std::int32_t>(negative ? 0u - *magnitude : *magnitude);
 }
 
-std::string AsStored(std::string_view value)
-{
-    if (Unquote(Trim(value)) == value)
-        return std::string(value);
-    return "\"" + std::string(value) + "\"";
-}
-
 bool IsUtf16(std::string_view content)
 {
     return content.starts_with("\xFF\xFE");

@@ -23,10 +23,6 @@ std::optional<std::string> Read(std::string_view content, std::string_view secti
 // that do not fit 32 bits included.
 std::optional<std::int32_t> ParseInteger(std::string_view text);
 
-// value as it goes into the file so that a read gives it back: a read trims blanks around a value
-// and takes off one pair of outer quotes, so a value it would change is written in double quotes.
-std::string AsStored(std::string_view value);
-
 // Whether the content is a text in UTF-16 (it starts with that encoding's byte order mark), which
 // the Windows profile functions read and write as such.
 bool IsUtf16(std::string_view content);

@@ -3,7 +3,6 @@
 #include "PrivateProfile.h"
 
 #include <utility>
-#include <vector>
 
 IniFile::IniFile(std::string path, platform::ProfileBackend& backend)
     : IniFile(std::move(path), std::nullopt, backend)
@@ -40,10 +39,7 @@ platform::Result<> IniFile::WriteTexts(std::string_view section,
 {
     if (refusal_)
         return *refusal_;
-    std::vector<platform::ProfileValue> stored;
-    for (const platform::ProfileValue& value : values)
-        stored.push_back({value.key, PrivateProfile::AsStored(value.value)});
-    return backend_->WriteStrings(path_, section, stored);
+    return backend_->WriteStrings(path_, section, values);
 }
 
 std::string IniFile::IntegerText(std::int32_t value)

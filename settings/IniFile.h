@@ -29,9 +29,10 @@ public:
     // Any non-zero integer is on; a word such as True is no integer.
     bool ReadSwitch(std::string_view section, std::string_view key, bool defaultValue) const;
 
-    // Writes the values into section in their order, each so that a read gives it back as it is
-    // (in quotes where a read would change it). Refused as a whole when a name or value would
-    // break the file's structure.
+    // Writes the values into section in their order, each exactly as given, as the profile
+    // functions write it; a read then trims its outer blanks and one pair of outer quotes, as the
+    // companion's reads do. Refused as a whole when a name or value would break the file's
+    // structure.
     platform::Result<> WriteTexts(std::string_view section,
                                   std::span<const platform::ProfileValue> values);
 

@@ -68,8 +68,7 @@ std::string WithValues(std::string content, std::string_view section,
                        const std::vector<platform::ProfileValue>& values)
 {
     for (const platform::ProfileValue& value : values)
-        content = PrivateProfile::Write(content, section, value.key,
-                                        PrivateProfile::AsStored(value.value));
+        content = PrivateProfile::Write(content, section, value.key, value.value);
     return content;
 }
 

@@ -351,8 +351,7 @@ std::optional<TFieldTexts> TForm1::CollectFieldTexts() const
             return std::nullopt;
         }
         // The companion would read back only the first part of a longer value.
-        if (field.iniValue &&
-            PrivateProfile::AsStored(encoded.bytes).size() > PrivateProfile::kMaxValueLength) {
+        if (field.iniValue && encoded.bytes.size() > PrivateProfile::kMaxValueLength) {
             ShowError(
                 FormTexts::TooLongField(LabelName(field.label), PrivateProfile::kMaxValueLength));
             return std::nullopt;

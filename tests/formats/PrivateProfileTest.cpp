@@ -154,29 +154,29 @@ TEST(PrivateProfile, IntegersAreDecimalOrHexadecimalThatFit32Bits)
         EXPECT_EQ(PrivateProfile::ParseInteger(text), expected) << '"' << text << '"';
 }
 
-// What goes into the file reads back as the value that was written, whatever its blanks and
-// quotes.
-TEST(PrivateProfile, StoredValuesReadBackAsTheyAre)
+// A value goes into the file exactly as given, as the profile functions write it; a read trims
+// its outer blanks and takes off one pair of matching outer quotes.
+TEST(PrivateProfile, ValuesAreWrittenAsGivenAndReadAsTheProfileFunctionsReadThem)
 {
     const std::pair<std::string, std::string> rows[] = {
         {"plain", "plain"},
         {"", ""},
         {"inner blanks", "inner blanks"},
-        {" ", "\" \""},
-        {" x", "\" x\""},
-        {"x\t", "\"x\t\""},
-        {"\"a\"", "\"\"a\"\""},
-        {"'a'", "\"'a'\""},
+        {" ", ""},
+        {"  firma  ", "firma"},
+        {"x\t", "x"},
+        {"\"x\"", "x"},
+        {"'x'", "x"},
+        {"\"  padded  \"", "  padded  "},
         {"\"", "\""},
         {"\"unbalanced", "\"unbalanced"},
         {"a\"b\"", "a\"b\""},
     };
-    for (const auto& [value, stored] : rows) {
+    for (const auto& [value, read] : rows) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(PrivateProfile::AsStored(value), stored);
-        const std::string file =
-            PrivateProfile::Write("", "S", "k", PrivateProfile::AsStored(value));
-        EXPECT_EQ(PrivateProfile::Read(file, "S", "k"), value);
+        const std::string file = PrivateProfile::Write("[S]\r\nk=old\r\n", "S", "k", value);
+        EXPECT_EQ(file, "[S]\r\nk=" + value + "\r\n");
+        EXPECT_EQ(PrivateProfile::Read(file, "S", "k"), read);
     }
 }
 

@@ -58,9 +58,9 @@ TEST(IniFile, IntegersAndSwitchesFallBackToTheirDefaults)
     EXPECT_FALSE(ini.ReadSwitch("S", "Zero", true));
 }
 
-// Every value goes to the backend so that a read gives it back as it is: in quotes where a read
-// would take off its blanks or a pair of quotes.
-TEST(IniFile, WritesValuesThatReadBackAsTheyAre)
+// Every value goes to the backend exactly as given: no quotes are added around blanks or quotes,
+// as the profile functions add none.
+TEST(IniFile, WritesValuesAsGiven)
 {
     StubProfile profile;
     IniFile ini("settings.ini", profile);
@@ -75,9 +75,9 @@ TEST(IniFile, WritesValuesThatReadBackAsTheyAre)
         {"Quoted", "\"q\""},
     };
     ASSERT_TRUE(ini.WriteTexts("S", values));
-    EXPECT_EQ(profile.writes, (std::vector<std::string>{"Max=131072", "Min=-2147483648", "On=1",
-                                                        "Off=0", "Empty=", "Blank=\" \"",
-                                                        "Padded=\" x\"", "Quoted=\"\"q\"\""}));
+    EXPECT_EQ(profile.writes,
+              (std::vector<std::string>{"Max=131072", "Min=-2147483648", "On=1", "Off=0",
+                                        "Empty=", "Blank= ", "Padded= x", "Quoted=\"q\""}));
 }
 
 TEST(IniFile, RefusedWritesGiveTheBackendsFailure)

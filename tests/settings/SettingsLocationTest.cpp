@@ -231,18 +231,18 @@ TEST_F(SettingsLocationTest, SavingIntoARefusedProgramIniGivesItsRefusal)
     SettingsLocation = {};
 }
 
-// What was read from a quoted value is written back quoted, so that it still means the same.
-TEST_F(SettingsLocationTest, SavingKeepsWhatQuotedValuesMean)
+// The values are written back as they were read, without quotes, as the profile functions write
+// them.
+TEST_F(SettingsLocationTest, SavingWritesTheValuesAsRead)
 {
     folder.Write("dbsetup.ini", "[Ini]\r\nAdresa=\" x.ini\"\r\nPassw='DB.dat'\r\nSekce=\" \"\r\n");
     SettingsLocation = Read();
     EXPECT_EQ(SettingsLocation.DatabaseIniName, " x.ini");
     EXPECT_EQ(SettingsLocation.SectionName, " ");
     ASSERT_TRUE(SaveSettingsLocation());
-    const TSettingsLocation again = Read();
-    EXPECT_EQ(again.DatabaseIniName, " x.ini");
-    EXPECT_EQ(again.PasswordFileName, "DB.dat");
-    EXPECT_EQ(again.SectionName, " ");
+    EXPECT_EQ(folder.Read("dbsetup.ini"),
+              "[Ini]\r\nAdresa= x.ini\r\nPassw=DB.dat\r\nSekce= \r\nBin=0\r\n" + kComputerKey +
+                  "=0\r\n");
     SettingsLocation = {};
 }
 

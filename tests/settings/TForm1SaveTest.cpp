@@ -298,8 +298,8 @@ private slots:
         SaveAcknowledging(driver, 1);
         QCOMPARE(SeenBoxes(driver).back().second, kSuccess);
         const std::string database = files->Folder().Read("DB.ini");
-        // In quotes, so that a read gives the blanks back.
-        QVERIFY(database.find("Database=\"  firma  \"\r\n") != std::string::npos);
+        // As typed, blanks and all, as the profile functions write it.
+        QVERIFY(database.find("Database=  firma  \r\n") != std::string::npos);
         QVERIFY(database.find("MaxSegmentSQL=65536\r\n") != std::string::npos);
     }
 

@@ -7,7 +7,7 @@ std::string EngineProfile::ReadString(const std::string& path, std::string_view 
                                       std::string_view key, std::string_view defaultValue)
 {
     const Result<std::string> content = ReadWholeFile(path);
-    if (!content || PrivateProfile::IsUtf16(*content))
+    if (!content)
         return std::string(defaultValue);
     return PrivateProfile::Read(*content, section, key).value_or(std::string(defaultValue));
 }
@@ -26,9 +26,6 @@ Result<> EngineProfile::WriteStrings(const std::string& path, std::string_view s
         // what it holds.
         return read.error();
     }
-    // Lines of the code page written into a text in UTF-16 would make it neither.
-    if (PrivateProfile::IsUtf16(content))
-        return Failure::WithSystemNumber(Failure::Reason::Utf16, kInvalidParameter);
     // Each value is written into the text the one before left; the file's text is not copied
     // first, which for a large file would be one more copy of it per save.
     std::string updated;

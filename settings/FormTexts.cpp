@@ -175,9 +175,6 @@ std::string RefusedFile(const TRefusedFile& file)
     case platform::Failure::Reason::NotARegularFile:
         reason = Czech(u"Nejde o obyčejný soubor.");
         break;
-    case platform::Failure::Reason::Utf16:
-        reason = Czech(u"Soubor je v kódování UTF-16, které program neumí zapsat.");
-        break;
     default:
         reason = Czech(u"Systém jej nedovolí přečíst (chyba ") + Number(file.Refusal) + ").";
         break;

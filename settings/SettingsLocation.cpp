@@ -4,7 +4,6 @@
 #include "FileSystem.h"
 #include "IniFile.h"
 #include "Platform.h"
-#include "PrivateProfile.h"
 #include "VirtualStore.h"
 
 #include <algorithm>
@@ -43,26 +42,22 @@ std::optional<platform::Failure> RefusalIn(const TSettingsLocation& location,
 }
 
 // Why the file at path is not to be read: nothing for a readable file and for a missing one.
-std::optional<platform::Failure> ReadingRefusal(const std::string& path, bool iniFile)
+std::optional<platform::Failure> ReadingRefusal(const std::string& path)
 {
     const platform::Result<std::string> content = platform::ReadWholeFile(path);
-    if (content) {
-        if (iniFile && PrivateProfile::IsUtf16(*content))
-            return platform::Failure::WithSystemNumber(platform::Failure::Reason::Utf16,
-                                                       platform::kInvalidParameter);
+    if (content)
         return std::nullopt;
-    }
     if (platform::Files().Probe(path) == platform::PathKind::Missing)
         return std::nullopt;
     return content.error();
 }
 
 // Notes the file at path when it is refused for reading, once whatever names it.
-void NoteIfRefused(TSettingsLocation& location, const std::string& path, bool iniFile)
+void NoteIfRefused(TSettingsLocation& location, const std::string& path)
 {
     if (RefusalIn(location, path))
         return;
-    if (std::optional<platform::Failure> refusal = ReadingRefusal(path, iniFile))
+    if (std::optional<platform::Failure> refusal = ReadingRefusal(path))
         location.RefusedFiles.push_back({path, *refusal});
 }
 
@@ -74,7 +69,7 @@ TSettingsLocation ReadSettingsLocation(const std::string& programDir,
     using namespace SettingsKeys;
     TSettingsLocation location;
     location.ProgramIniPath = programIniPath;
-    NoteIfRefused(location, programIniPath, true);
+    NoteIfRefused(location, programIniPath);
 
     const IniFile programIni(programIniPath, RefusalIn(location, programIniPath));
     location.DatabaseIniName = programIni.ReadText(kIniSection, kAdresa, "");
@@ -89,8 +84,8 @@ TSettingsLocation ReadSettingsLocation(const std::string& programDir,
     location.PasswordFilePath = ResolveNextToProgram(
         programDir, OrDefault(location.PasswordFileName, kDefaultPasswordFile));
     location.SectionName = OrDefault(location.SectionName, kDefaultSectionName);
-    NoteIfRefused(location, location.DatabaseIniPath, true);
-    NoteIfRefused(location, location.PasswordFilePath, false);
+    NoteIfRefused(location, location.DatabaseIniPath);
+    NoteIfRefused(location, location.PasswordFilePath);
     return location;
 }
 

@@ -8,7 +8,7 @@
 
 // A settings file that was there but is not read, and so never written by a save, since that
 // would replace what was never read: no regular file (a folder, a FIFO, a device), too large to
-// be a settings file, an INI file in UTF-16, or one the system would not let us read.
+// be a settings file, or one the system would not let us read.
 struct TRefusedFile
 {
     std::string Path;

@@ -64,9 +64,6 @@ Result<> Win32Profile::WriteStrings(const std::string& path, std::string_view se
     Result<std::string> old = ReadWholeFile(path);
     if (!old)
         return old.error();
-    // Lines of the code page written into a text in UTF-16 would make it neither.
-    if (PrivateProfile::IsUtf16(*old))
-        return Failure::WithSystemNumber(Failure::Reason::Utf16, kInvalidParameter);
     std::string expected = *old;
     for (const ProfileValue& value : values)
         expected = PrivateProfile::Write(expected, section, value.key, value.value);

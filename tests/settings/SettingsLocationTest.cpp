@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "Platform.h"
 #include "TempFolder.h"
+#include "Utf16File.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -104,11 +105,9 @@ TEST_F(SettingsLocationTest, FilesRefusedForReadingAreNotedInOrderAndReadAsDefau
     EXPECT_EQ(Read().RefusedFiles.size(), 1u);
 }
 
-// A file that is there but is not read is refused, whatever keeps it from being read; only the
-// INI files are texts, so only they are refused for being UTF-16.
+// A file that is there but is not read is refused, whatever keeps it from being read.
 TEST_F(SettingsLocationTest, FilesThatCannotBeReadAreRefused)
 {
-    const std::string utf16("\xFF\xFE[\0I\0n\0i\0]\0", 12);
     struct Row
     {
         const char* name;
@@ -121,14 +120,6 @@ TEST_F(SettingsLocationTest, FilesThatCannotBeReadAreRefused)
          [&] { std::filesystem::create_directory(folder.Path() / "DB.ini"); },
          0,
          {{"DB.ini", Failure::Reason::NotARegularFile}}},
-        {"UTF-16 INI files",
-         [&] {
-             folder.Write("dbsetup.ini", utf16);
-             folder.Write("DB.ini", utf16);
-             folder.Write("DB.dat", utf16);
-         },
-         0,
-         {{"dbsetup.ini", Failure::Reason::Utf16}, {"DB.ini", Failure::Reason::Utf16}}},
         {"an I/O error reading the program INI file",
          [&] { folder.Write("dbsetup.ini", "[Ini]\r\nBin=1\r\n"); },
          1,
@@ -217,6 +208,22 @@ TEST_F(SettingsLocationTest, SavingChangesOnlyTheValuesOfItsOwnKeys)
                                           "[Ini]\r\nAdresa =data/DB.ini\r\nSekce=" +
                                               kDatabaze + "\r\nBin=1\r\n" + kComputerKey +
                                               "=0\r\nExtra=kept\r\nPassw=\r\n");
+    SettingsLocation = {};
+}
+
+// A program INI file in UTF-16 is read, and saved in UTF-16, as the profile functions read and
+// write it.
+TEST_F(SettingsLocationTest, Utf16ProgramIniIsReadAndSavedInUtf16)
+{
+    folder.Write("dbsetup.ini", Utf16File(u"[Ini]\r\nAdresa=Účetnictví.ini\r\nBin=1\r\n"));
+    SettingsLocation = Read();
+    EXPECT_TRUE(SettingsLocation.RefusedFiles.empty());
+    EXPECT_EQ(SettingsLocation.DatabaseIniName, "Účetnictví.ini"_cp1250);
+    EXPECT_TRUE(SettingsLocation.LimitsEnabled);
+    ASSERT_TRUE(SaveSettingsLocation());
+    EXPECT_EQ(folder.Read("dbsetup.ini"),
+              Utf16File(u"[Ini]\r\nAdresa=Účetnictví.ini\r\nBin=1\r\nPassw=\r\nSekce=Databáze\r\n"
+                        u"Jméno počítače v hlavičce=0\r\n"));
     SettingsLocation = {};
 }
 

@@ -392,11 +392,10 @@ private slots:
         const QString tooLarge = "\r\rSoubor je větší než 64 MB." + consequence;
         QTest::newRow("too large")
             << "too large" << QStringList{"DB.ini" + tooLarge, "DB.dat" + tooLarge};
-        QTest::newRow("a folder and a UTF-16 text")
+        // An INI file in UTF-16 is read like any other.
+        QTest::newRow("a folder beside a UTF-16 text")
             << "folder and UTF-16"
-            << QStringList{"DB.ini\r\rSoubor je v kódování UTF-16, které program neumí zapsat." +
-                               consequence,
-                           "DB.dat\r\rNejde o obyčejný soubor." + consequence};
+            << QStringList{"DB.dat\r\rNejde o obyčejný soubor." + consequence};
         QTest::newRow("an I/O error") << "I/O error"
                                       << QStringList{"DB.ini\r\rSystém jej nedovolí přečíst "
                                                      "(chyba 5)." +

@@ -86,15 +86,22 @@ std::u16string ToUnicode(std::string_view bytes)
     return text;
 }
 
+std::optional<unsigned char> FromUnicode(char16_t unit)
+{
+    if (unit < 0x80)
+        return static_cast<unsigned char>(unit);
+    const auto& reverse = ReverseTable();
+    const auto found = reverse.find(unit);
+    return found != reverse.end() ? std::optional(found->second) : std::nullopt;
+}
+
 Encoded FromUnicode(std::u16string_view text)
 {
-    const auto& reverse = ReverseTable();
     Encoded result;
     result.bytes.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto found = reverse.find(text[i]);
-        if (found != reverse.end()) {
-            result.bytes += static_cast<char>(found->second);
+        if (const std::optional<unsigned char> byte = FromUnicode(text[i])) {
+            result.bytes += static_cast<char>(*byte);
             continue;
         }
         result.unencodable.push_back(i);
@@ -102,6 +109,15 @@ Encoded FromUnicode(std::u16string_view text)
             ++i;
     }
     return result;
+}
+
+std::string FromUnicodeOrReplaced(std::u16string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (const char16_t unit : text)
+        bytes += static_cast<char>(FromUnicode(unit).value_or('?'));
+    return bytes;
 }
 
 unsigned char ToUpper(unsigned char byte)

@@ -13,6 +13,10 @@ namespace CodePage1250 {
 char16_t ToUnicode(unsigned char byte);
 std::u16string ToUnicode(std::string_view bytes);
 
+// The byte of one UTF-16 code unit; nullopt for a unit the code page cannot hold, a surrogate
+// included.
+std::optional<unsigned char> FromUnicode(char16_t unit);
+
 struct Encoded
 {
     std::string bytes;
@@ -22,6 +26,11 @@ struct Encoded
     bool ok() const { return unencodable.empty(); }
 };
 Encoded FromUnicode(std::u16string_view text);
+// The same, with '?' for each code unit the code page cannot hold, so a character beyond the
+// Basic Multilingual Plane gives "??": what the ANSI functions of Windows give for such text,
+// except that Windows first turns some characters into a look-alike the code page holds ("best
+// fit": U+0100 Ā gives A), which this table leaves out.
+std::string FromUnicodeOrReplaced(std::u16string_view text);
 
 // Upper case as Windows does it for this code page (CharUpperBuffA).
 unsigned char ToUpper(unsigned char byte);

@@ -1,24 +1,30 @@
 #include "PrivateProfile.h"
 
 #include "CodePage1250.h"
+#include "PrivateProfile.h"
 
 #include <cstring>
 
 namespace PrivateProfile {
 namespace {
 
+// The rules read a file's text as a run of characters: the bytes of a file in the code page, or
+// the code units of one in UTF-16 (Char is char or char16_t). Every character they look for is
+// ASCII, which both spell alike.
+template <typename Char> using Text = std::basic_string_view<Char>;
+
 // The blanks of a file's lines: around names, values and '=', before '[' and ';'.
-bool IsBlank(char c)
+template <typename Char> bool IsBlank(Char c)
 {
     return c == ' ' || c == '\t' || c == '\v';
 }
 
-bool IsSpace(char c)
+template <typename Char> bool IsSpace(Char c)
 {
     return c == ' ';
 }
 
-template <typename Predicate> std::string_view TrimLeft(std::string_view text, Predicate isBlank)
+template <typename Char, typename Predicate> Text<Char> TrimLeft(Text<Char> text, Predicate isBlank)
 {
     std::size_t begin = 0;
     while (begin < text.size() && isBlank(text[begin]))
@@ -26,7 +32,7 @@ template <typename Predicate> std::string_view TrimLeft(std::string_view text, P
     return text.substr(begin);
 }
 
-template <typename Predicate> std::string_view Trim(std::string_view text, Predicate isBlank)
+template <typename Char, typename Predicate> Text<Char> Trim(Text<Char> text, Predicate isBlank)
 {
     text = TrimLeft(text, isBlank);
     std::size_t end = text.size();
@@ -35,42 +41,55 @@ template <typename Predicate> std::string_view Trim(std::string_view text, Predi
     return text.substr(0, end);
 }
 
-std::string_view TrimLeft(std::string_view text)
+template <typename Char> Text<Char> TrimLeft(Text<Char> text)
 {
-    return TrimLeft(text, IsBlank);
+    return TrimLeft(text, IsBlank<Char>);
 }
 
-std::string_view Trim(std::string_view text)
+template <typename Char> Text<Char> Trim(Text<Char> text)
 {
-    return Trim(text, IsBlank);
+    return Trim(text, IsBlank<Char>);
 }
 
 // A section or key name as a read or write asks for it: only spaces are trimmed, so a tab or a
 // vertical tab at its ends is part of the name and no line of the file can match it.
-std::string_view RequestedName(std::string_view name)
+template <typename Char> Text<Char> RequestedName(Text<Char> name)
 {
-    return Trim(name, IsSpace);
+    return Trim(name, IsSpace<Char>);
 }
 
 // The companion reads these files with the Windows functions, which match names regardless of
 // case; we fold every letter of the code page, not only ASCII, so Czech names match as well.
-bool SameName(std::string_view a, std::string_view b)
+unsigned char Folded(char c)
+{
+    return CodePage1250::ToUpper(static_cast<unsigned char>(c));
+}
+
+// In a file in UTF-16, a character the code page holds folds as its byte does; any other one
+// matches only itself.
+char16_t Folded(char16_t unit)
+{
+    const std::optional<unsigned char> byte = CodePage1250::FromUnicode(unit);
+    return byte ? CodePage1250::ToUnicode(CodePage1250::ToUpper(*byte)) : unit;
+}
+
+template <typename Char> bool SameName(Text<Char> a, Text<Char> b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (CodePage1250::ToUpper(static_cast<unsigned char>(a[i])) !=
-            CodePage1250::ToUpper(static_cast<unsigned char>(b[i])))
+        if (Folded(a[i]) != Folded(b[i]))
             return false;
     return true;
 }
 
+// A line of the text, by the positions of its characters.
 struct Line
 {
     std::size_t begin = 0;
-    // Where the line's text ends for reading: at its break, or earlier at a NUL byte.
+    // Where the line's text ends for reading: at its break, or earlier at a NUL.
     std::size_t textEnd = 0;
-    // Where the line break starts; the content's size for a last line without one.
+    // Where the line break starts; the text's size for a last line without one.
     std::size_t breakBegin = 0;
     // Where the next line starts.
     std::size_t next = 0;
@@ -78,11 +97,11 @@ struct Line
     bool HasBreak() const { return next > breakBegin; }
 };
 
-// Splits the content into lines ended by CRLF, LF or a lone CR.
-class LineReader
+// Splits the text into lines ended by CRLF, LF or a lone CR.
+template <typename Char> class LineReader
 {
 public:
-    explicit LineReader(std::string_view content) : content_(content) {}
+    explicit LineReader(Text<Char> content) : content_(content) {}
 
     bool Next(Line& line)
     {
@@ -93,11 +112,8 @@ public:
         while (end < content_.size() && content_[end] != '\r' && content_[end] != '\n')
             ++end;
         line.breakBegin = end;
-        const void* nul = std::memchr(content_.data() + line.begin, '\0', end - line.begin);
-        line.textEnd =
-            nul != nullptr
-                ? static_cast<std::size_t>(static_cast<const char*>(nul) - content_.data())
-                : end;
+        const std::size_t nul = content_.substr(line.begin, end - line.begin).find(Char{});
+        line.textEnd = nul != Text<Char>::npos ? line.begin + nul : end;
         if (end < content_.size())
             end += (content_[end] == '\r' && end + 1 < content_.size() && content_[end + 1] == '\n')
                        ? 2
@@ -107,27 +123,27 @@ public:
     }
 
 private:
-    std::string_view content_;
+    Text<Char> content_;
     std::size_t position_ = 0;
 };
 
 enum class LineKind { Other, Section, Key };
 
-struct ParsedLine
+template <typename Char> struct ParsedLine
 {
     LineKind kind = LineKind::Other;
     // The trimmed section or key name.
-    std::string_view name;
+    Text<Char> name;
     // The trimmed value of a key line, quotes still on.
-    std::string_view value;
-    // Where the value part of a key line starts in the content: just after its first '='.
+    Text<Char> value;
+    // Where the value part of a key line starts in the text: just after its first '='.
     std::size_t valueBegin = 0;
 };
 
-ParsedLine Parse(std::string_view content, const Line& line)
+template <typename Char> ParsedLine<Char> Parse(Text<Char> content, const Line& line)
 {
-    ParsedLine parsed;
-    const std::string_view text = TrimLeft(content.substr(line.begin, line.textEnd - line.begin));
+    ParsedLine<Char> parsed;
+    const Text<Char> text = TrimLeft(content.substr(line.begin, line.textEnd - line.begin));
     if (text.empty() || text.front() == ';')
         return parsed;
     if (text.front() == '[') {
@@ -135,11 +151,11 @@ ParsedLine Parse(std::string_view content, const Line& line)
         // end of the line when there is none; whatever follows the ']' is ignored. "[]" names
         // the section with the empty name.
         parsed.kind = LineKind::Section;
-        parsed.name = Trim(text.substr(1, text.find(']', 1) - 1));
+        parsed.name = Trim(text.substr(1, text.find(Char(']'), 1) - 1));
         return parsed;
     }
-    const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos)
+    const std::size_t equals = text.find(Char('='));
+    if (equals == Text<Char>::npos)
         return parsed;
     parsed.kind = LineKind::Key;
     parsed.name = Trim(text.substr(0, equals));
@@ -148,7 +164,7 @@ ParsedLine Parse(std::string_view content, const Line& line)
     return parsed;
 }
 
-std::string_view Unquote(std::string_view value)
+template <typename Char> Text<Char> Unquote(Text<Char> value)
 {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
@@ -156,7 +172,7 @@ std::string_view Unquote(std::string_view value)
     return value;
 }
 
-bool IsBlankLine(std::string_view content, const Line& line)
+template <typename Char> bool IsBlankLine(Text<Char> content, const Line& line)
 {
     for (std::size_t i = line.begin; i < line.breakBegin; ++i)
         if (!IsBlank(content[i]))
@@ -171,24 +187,24 @@ bool ContainsLineBreakOrNul(std::string_view text)
 
 // Where a key is in the file: only the first section of a name counts, and in it the first key
 // of the name.
-struct Location
+template <typename Char> struct Location
 {
     // The last non-blank line of the section, its header included; unset without the section.
     std::optional<Line> lastInSection;
     std::optional<Line> keyLine;
-    ParsedLine key;
+    ParsedLine<Char> key;
 };
 
-Location Find(std::string_view content, std::string_view section, std::string_view key)
+template <typename Char> Location<Char> Find(Text<Char> content, Text<Char> section, Text<Char> key)
 {
     section = RequestedName(section);
     key = RequestedName(key);
-    Location location;
-    LineReader reader(content);
+    Location<Char> location;
+    LineReader<Char> reader(content);
     Line line;
     bool inSection = false;
     while (reader.Next(line)) {
-        const ParsedLine parsed = Parse(content, line);
+        const ParsedLine<Char> parsed = Parse(content, line);
         if (parsed.kind == LineKind::Section) {
             if (inSection)
                 break;
@@ -206,6 +222,108 @@ Location Find(std::string_view content, std::string_view section, std::string_vi
         }
     }
     return location;
+}
+
+// What a write changes: the characters from begin to end give way to text.
+template <typename Char> struct Edit
+{
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::basic_string<Char> text;
+};
+
+template <typename Char> void AppendAscii(std::basic_string<Char>& text, std::string_view ascii)
+{
+    for (const char c : ascii)
+        text += static_cast<Char>(c);
+}
+
+template <typename Char>
+Edit<Char> EditOf(Text<Char> content, Text<Char> section, Text<Char> key, Text<Char> value)
+{
+    const Location<Char> location = Find(content, section, key);
+    if (location.keyLine) {
+        // The value part runs from the first '=' to the line break; a NUL and what follows it on
+        // the line were never readable and go with the old value.
+        return {location.key.valueBegin, location.keyLine->breakBegin,
+                std::basic_string<Char>(value)};
+    }
+
+    const std::optional<Line>& lastInSection = location.lastInSection;
+    const bool newSection = !lastInSection.has_value();
+    const std::size_t insertAt = newSection ? content.size() : lastInSection->next;
+    const bool needsBreak =
+        newSection ? !content.empty() && content.back() != '\r' && content.back() != '\n'
+                   : !lastInSection->HasBreak();
+    Edit<Char> edit{insertAt, insertAt, {}};
+    edit.text.reserve(section.size() + key.size() + value.size() + 10);
+    if (needsBreak)
+        AppendAscii(edit.text, "\r\n");
+    if (newSection) {
+        AppendAscii(edit.text, "[");
+        edit.text.append(section);
+        AppendAscii(edit.text, "]\r\n");
+    }
+    edit.text.append(key);
+    AppendAscii(edit.text, "=");
+    edit.text.append(value);
+    AppendAscii(edit.text, "\r\n");
+    return edit;
+}
+
+// content with the bytes from begin to end replaced by text.
+std::string Spliced(std::string_view content, std::size_t begin, std::size_t end,
+                    std::string_view text)
+{
+    std::string result;
+    result.reserve(content.size() - (end - begin) + text.size());
+    result.append(content.substr(0, begin));
+    result.append(text);
+    result.append(content.substr(end));
+    return result;
+}
+
+// The profile functions read and write a file that starts with the byte-order mark of UTF-16
+// little-endian (Notepad's "Unicode") in UTF-16; the ANSI functions convert its names and values
+// from and to the code page. Only this mark: a file that starts with FE FF, the big-endian one,
+// Windows reads and writes as one in the code page like any other (its lines are cut at their
+// NUL bytes, and a write adds lines in the code page), although Wine takes it for UTF-16
+// big-endian.
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+
+bool IsUtf16(std::string_view content)
+{
+    return content.starts_with(kUtf16Mark);
+}
+
+// The code units after the mark. An odd last byte is no unit: reads never see it, and writes
+// keep it as the file's last byte (Wine makes a character of it, and a line when it writes).
+std::u16string Utf16Units(std::string_view content)
+{
+    std::u16string units((content.size() - kUtf16Mark.size()) / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const std::size_t at = kUtf16Mark.size() + 2 * i;
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(content[at]) |
+                                         static_cast<unsigned char>(content[at + 1]) << 8);
+    }
+    return units;
+}
+
+std::string Utf16Bytes(std::u16string_view units)
+{
+    std::string bytes;
+    bytes.reserve(2 * units.size());
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// Where the unit at index starts in the file's bytes.
+std::size_t Utf16Offset(std::size_t index)
+{
+    return kUtf16Mark.size() + 2 * index;
 }
 
 std::optional<std::uint32_t> ParseDigits(std::string_view digits, unsigned base,
@@ -236,7 +354,20 @@ std::optional<std::uint32_t> ParseDigits(std::string_view digits, unsigned base,
 std::optional<std::string> Read(std::string_view content, std::string_view section,
                                 std::string_view key)
 {
-    const Location location = Find(content, section, key);
+    if (IsUtf16(content)) {
+        const std::u16string units = Utf16Units(content);
+        const Location<char16_t> location =
+            Find<char16_t>(units, CodePage1250::ToUnicode(section), CodePage1250::ToUnicode(key));
+        if (!location.keyLine)
+            return std::nullopt;
+        // GetPrivateProfileStringA gives '?' for each code unit the code page cannot hold ("??"
+        // for a character beyond U+FFFF); but Wine, as the Windows conversion it follows, first
+        // turns some characters into a look-alike the code page holds (U+0100 Ā reads as A).
+        // dbsetup has no table of those look-alikes: every unit the code page lacks reads as '?'.
+        return CodePage1250::FromUnicodeOrReplaced(
+            Unquote(location.key.value).substr(0, kMaxValueLength));
+    }
+    const Location<char> location = Find(content, section, key);
     if (!location.keyLine)
         return std::nullopt;
     return std::string(Unquote(location.key.value).substr(0, kMaxValueLength));
@@ -269,18 +400,6 @@ std::optional<std::int32_t> ParseInteger(std::string_view text)
     return static_cast<std::int32_t>(negative ? 0u - *magnitude : *magnitude);
 }
 
-std::string AsStored(std::string_view value)
-{
-    if (Unquote(Trim(value)) == value)
-        return std::string(value);
-    return "\"" + std::string(value) + "\"";
-}
-
-bool IsUtf16(std::string_view content)
-{
-    return content.starts_with("\xFF\xFE");
-}
-
 bool IsWritableValue(std::string_view value)
 {
     return !ContainsLineBreakOrNul(value);
@@ -308,35 +427,16 @@ bool IsWritable(std::string_view section, std::string_view key, std::string_view
 std::string Write(std::string_view content, std::string_view section, std::string_view key,
                   std::string_view value)
 {
-    const Location location = Find(content, section, key);
-    if (location.keyLine) {
-        // The value part runs from the first '=' to the line break; a NUL and what follows it on
-        // the line were never readable and go with the old value.
-        const std::size_t valueEnd = location.keyLine->breakBegin;
-        std::string result;
-        result.reserve(content.size() + value.size());
-        result.append(content.substr(0, location.key.valueBegin));
-        result.append(value);
-        result.append(content.substr(valueEnd));
-        return result;
+    if (IsUtf16(content)) {
+        const std::u16string units = Utf16Units(content);
+        const Edit<char16_t> edit =
+            EditOf<char16_t>(units, CodePage1250::ToUnicode(section), CodePage1250::ToUnicode(key),
+                             CodePage1250::ToUnicode(value));
+        return Spliced(content, Utf16Offset(edit.begin), Utf16Offset(edit.end),
+                       Utf16Bytes(edit.text));
     }
-
-    const std::optional<Line>& lastInSection = location.lastInSection;
-    const bool newSection = !lastInSection.has_value();
-    const std::size_t insertAt = newSection ? content.size() : lastInSection->next;
-    const bool needsBreak =
-        newSection ? !content.empty() && content.back() != '\r' && content.back() != '\n'
-                   : !lastInSection->HasBreak();
-    std::string result;
-    result.reserve(content.size() + section.size() + key.size() + value.size() + 10);
-    result.append(content.substr(0, insertAt));
-    if (needsBreak)
-        result.append("\r\n");
-    if (newSection)
-        result.append("[").append(section).append("]\r\n");
-    result.append(key).append("=").append(value).append("\r\n");
-    result.append(content.substr(insertAt));
-    return result;
+    const Edit<char> edit = EditOf(content, section, key, value);
+    return Spliced(content, edit.begin, edit.end, edit.text);
 }
 
 } // namespace PrivateProfile

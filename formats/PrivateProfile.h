@@ -8,7 +8,9 @@
 
 // Our private-profile (INI) engine: the reading and writing rules of the Windows profile
 // functions, as pure functions over the bytes of a file. The companion reads these files with
-// the Windows functions, so every rule here follows what they do.
+// the Windows functions, so every rule here follows what they do. A file is text in the code
+// page, or in UTF-16 when it starts with the byte-order mark FF FE; names, keys and values are
+// code page bytes either way, as the ANSI profile functions take and give them.
 namespace PrivateProfile {
 
 // Windows reads at most this many bytes of a value (a 2048-byte buffer with its final zero).
@@ -23,14 +25,6 @@ std::optional<std::string> Read(std::string_view content, std::string_view secti
 // that do not fit 32 bits included.
 std::optional<std::int32_t> ParseInteger(std::string_view text);
 
-// value as it goes into the file so that a read gives it back: a read trims blanks around a value
-// and takes off one pair of outer quotes, so a value it would change is written in double quotes.
-std::string AsStored(std::string_view value);
-
-// Whether the content is a text in UTF-16 (it starts with that encoding's byte order mark), which
-// the Windows profile functions read and write as such.
-bool IsUtf16(std::string_view content);
-
 // Whether value keeps to one line of the file: no CR, LF or NUL.
 bool IsWritableValue(std::string_view value);
 
@@ -40,8 +34,9 @@ bool IsWritableValue(std::string_view value);
 // at the ends of a name (reads trim them from the file's lines, but not from the names asked for).
 bool IsWritable(std::string_view section, std::string_view key, std::string_view value);
 
-// The file's content after writing value under key in section; every other byte stays.
-// Requires IsWritable(section, key, value).
+// The file's content after writing value under key in section; every other byte stays, and in a
+// file in UTF-16 every other code unit: what is written goes in in UTF-16 too, its new lines
+// ending in CR LF. Requires IsWritable(section, key, value).
 std::string Write(std::string_view content, std::string_view section, std::string_view key,
                   std::string_view value);
 

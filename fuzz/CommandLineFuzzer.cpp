@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     CheckCommandLine(line, "/");
 
     std::size_t total = 0;
-    for (const std::string& argument : platform::SplitArguments(line)) {
+    for (const std::string& argument : ArgumentSplitting::SplitArguments(line)) {
         Require(argument.find('"') == std::string::npos);
         total += argument.size();
     }

@@ -1,18 +1,24 @@
-// Random INI file bytes, then random reads and writes through our private-profile engine, as the
-// settings use it. A write it accepts must change exactly the key it names: that key reads back
-// what was written, and every other key read so far reads as before. A name or value it cannot
-// write (one that would change the file's structure) is never written.
+// Random INI file bytes, in the code page or in UTF-16, then random reads and writes through our
+// private-profile engine, as the settings use it. A write must change exactly the key it names:
+// that key reads back what was written (or, when it read so already, the file stays as it was),
+// every other key read so far reads as before, and every other character of the file stays as it
+// was, in UTF-16 every other code unit. A name or value that would change the file's structure
+// is never written.
 
 #include "CodePage1250.h"
 #include "IniFile.h"
 #include "PrivateProfile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <optional>
 #include <vector>
 
 namespace {
+
+// The byte-order mark of UTF-16 little-endian, with which a file is read and written in UTF-16.
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
 
 void Require(bool condition)
 {
@@ -46,6 +52,62 @@ std::string ReadBack(std::string_view written)
     return std::string(value.substr(0, PrivateProfile::kMaxValueLength));
 }
 
+// The file's structure as a text in UTF-16: each byte as the character the code page makes of
+// it, but 7F as one it cannot hold; now and then an odd last byte, which is no character.
+std::string AsUtf16(std::string_view bytes, bool oddLastByte)
+{
+    std::string text(kUtf16Mark);
+    for (const char byte : bytes) {
+        const char16_t unit =
+            byte == '\x7F' ? u'中' : CodePage1250::ToUnicode(static_cast<unsigned char>(byte));
+        text += static_cast<char>(unit & 0xFF);
+        text += static_cast<char>(unit >> 8);
+    }
+    if (oddLastByte)
+        text += '\r';
+    return text;
+}
+
+// The characters of a file as the engine reads them: the code units after the mark of a file in
+// UTF-16, else its bytes.
+std::u16string Characters(std::string_view content)
+{
+    std::u16string characters;
+    if (content.starts_with(kUtf16Mark)) {
+        for (std::size_t i = kUtf16Mark.size(); i + 1 < content.size(); i += 2)
+            characters += static_cast<char16_t>(static_cast<unsigned char>(content[i]) |
+                                                static_cast<unsigned char>(content[i + 1]) << 8);
+    } else {
+        for (const char byte : content)
+            characters += static_cast<char16_t>(static_cast<unsigned char>(byte));
+    }
+    return characters;
+}
+
+// A write changes one run of the file's characters: within the value part of one line, or new
+// lines put in between two. Every character before and after the run stays, and a file in UTF-16
+// keeps its mark, its encoding and its odd last byte.
+void RequireOneRunChanged(std::string_view before, std::string_view after)
+{
+    const bool utf16 = before.starts_with(kUtf16Mark);
+    Require(after.starts_with(kUtf16Mark) == utf16);
+    if (utf16) {
+        Require(after.size() % 2 == before.size() % 2);
+        Require(before.size() % 2 == 0 || after.back() == before.back());
+    }
+    const std::u16string old = Characters(before);
+    const std::u16string now = Characters(after);
+    const std::size_t prefix = static_cast<std::size_t>(
+        std::mismatch(old.begin(), old.end(), now.begin(), now.end()).first - old.begin());
+    std::size_t suffix = 0;
+    while (prefix + suffix < old.size() && prefix + suffix < now.size() &&
+           old[old.size() - 1 - suffix] == now[now.size() - 1 - suffix])
+        ++suffix;
+    const std::u16string_view replaced =
+        std::u16string_view(old).substr(prefix, old.size() - prefix - suffix);
+    Require(replaced.find_first_of(u"\r\n") == std::u16string_view::npos);
+}
+
 struct Name
 {
     std::string section;
@@ -66,10 +128,13 @@ std::string ConsumeValue(FuzzedDataProvider& data)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
     FuzzedDataProvider data(bytes, size);
-    IniFile file(data.ConsumeBool() ? data.ConsumeRandomLengthString(4096) : std::string());
-    // A text in UTF-16 is a matter of its own.
-    if (PrivateProfile::IsUtf16(file.Content()))
-        return 0;
+    std::string content;
+    if (data.ConsumeBool()) {
+        content = data.ConsumeRandomLengthString(4096);
+        if (data.ConsumeBool())
+            content = AsUtf16(content, data.ConsumeBool());
+    }
+    IniFile file(std::move(content));
 
     std::vector<Name> names;
     for (int operation = 0; operation < 32 && data.remaining_bytes() > 0; ++operation) {
@@ -95,7 +160,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
         file.WriteTexts(name.section, written);
         const std::string& after = file.Content();
-        Require(PrivateProfile::Read(after, name.section, name.key) == ReadBack(value));
+        RequireOneRunChanged(before, after);
+        if (PrivateProfile::Read(before, name.section, name.key) == value)
+            Require(after == before);
+        else
+            Require(PrivateProfile::Read(after, name.section, name.key) == ReadBack(value));
         for (std::size_t i = 0; i < names.size(); ++i) {
             const Name& other = names[i];
             if (SameName(other.section, name.section) && SameName(other.key, name.key))

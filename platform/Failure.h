@@ -19,10 +19,6 @@ public:
         NotARegularFile,
         // Larger than what was asked for: a file larger than any settings file.
         TooLarge,
-        // Refused once read: a text in UTF-16, which the profile functions would read and write
-        // in another encoding than the code page's, so a write would change what it does not
-        // touch.
-        Utf16,
         // A lock that another process holds.
         Busy,
         // A replacement could not keep what the file is (its folder takes no new file, or the
@@ -61,8 +57,7 @@ public:
     // is neither read nor written.
     bool RefusedReading() const
     {
-        return reason_ == Reason::NotARegularFile || reason_ == Reason::TooLarge ||
-               reason_ == Reason::Utf16;
+        return reason_ == Reason::NotARegularFile || reason_ == Reason::TooLarge;
     }
 
     friend bool operator==(const Failure&, const Failure&) = default;

@@ -30,10 +30,12 @@ bool IniFile::CanWrite(std::string_view section, std::span<const TIniValue> valu
 
 void IniFile::WriteTexts(std::string_view section, std::span<const TIniValue> values)
 {
-    // Each value is written into the text the one before left; for a large file that is one
-    // copy of it per value, which the save's time allows.
+    // A key that reads as the value already keeps its form in the file: written as it is, a value
+    // stored in quotes or with blanks around it (or one longer than a read gives) would change
+    // its meaning, though nobody changed it.
     for (const TIniValue& value : values)
-        content_ = PrivateProfile::Write(content_, section, value.key, value.value);
+        if (PrivateProfile::Read(content_, section, value.key) != value.value)
+            content_ = PrivateProfile::Write(content_, section, value.key, value.value);
 }
 
 std::string IniFile::IntegerText(std::int32_t value)

@@ -33,8 +33,9 @@ public:
     // Whether the values can be written into section so that a read finds them again: no name or
     // value that would change the file's structure.
     static bool CanWrite(std::string_view section, std::span<const TIniValue> values);
-    // Writes the values into section in their order, as they are; every other byte of the file
-    // stays. Requires CanWrite.
+    // Writes the values into section in their order, as they are, as the profile functions write
+    // them; every other byte of the file stays, and so does a key that reads as its value
+    // already. Requires CanWrite.
     void WriteTexts(std::string_view section, std::span<const TIniValue> values);
 
     // A value as the file holds it: an integer in decimal, a switch as 1 or 0.

@@ -150,7 +150,7 @@ std::optional<std::uint64_t> FileSizeLimit()
 Result<DetachedStart> StartDetached(const std::string& commandLine,
                                     const std::optional<std::string>& workingDirectory)
 {
-    std::vector<std::string> arguments = platform::SplitArguments(commandLine);
+    std::vector<std::string> arguments = ArgumentSplitting::SplitArguments(commandLine);
     if (arguments.empty())
         return Failure::System(ENOENT);
     for (std::string& argument : arguments)

@@ -9,7 +9,7 @@ namespace platform {
 // line must reach the form exactly as the platform's own splitting gives it.
 std::vector<std::string> ProgramArguments(int, char**)
 {
-    std::vector<std::string> arguments = platform::SplitArguments(GetCommandLineA());
+    std::vector<std::string> arguments = ArgumentSplitting::SplitArguments(GetCommandLineA());
     if (!arguments.empty())
         arguments.erase(arguments.begin()); // the program's own name
     return arguments;

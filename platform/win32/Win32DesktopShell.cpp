@@ -153,7 +153,7 @@ struct Program
 // The first reading of the command line whose program exists, as CreateProcess would take it.
 Result<Program> FindProgram(const std::string& commandLine)
 {
-    for (const ProgramReading& reading : ProgramReadings(commandLine)) {
+    for (const ProgramReading& reading : CommandLineParts::ProgramReadings(commandLine)) {
         if (reading.program.empty())
             continue;
         const std::optional<std::wstring> found = Searched(Widened(reading.program));

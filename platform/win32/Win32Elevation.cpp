@@ -64,7 +64,8 @@ Result<> RestartElevated(std::uintptr_t ownerWindow)
     const Result<std::wstring> folder = CurrentFolder();
     if (!folder)
         return folder.error();
-    const std::wstring arguments(ArgumentsAfterProgramName(std::wstring_view(::GetCommandLineW())));
+    const std::wstring arguments(
+        CommandLineParts::ArgumentsAfterProgramName(std::wstring_view(::GetCommandLineW())));
 
     SHELLEXECUTEINFOW execute = {};
     execute.cbSize = sizeof execute;

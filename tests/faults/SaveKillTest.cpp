@@ -116,8 +116,8 @@ public:
 private:
     struct TimedFile final : platform::OpenFile
     {
-        TimedFile(SignallingFileSystem& owner, std::unique_ptr<platform::OpenFile> file)
-            : owner(owner), inner(std::move(file))
+        TimedFile(SignallingFileSystem& timer, std::unique_ptr<platform::OpenFile> file)
+            : owner(timer), inner(std::move(file))
         {
         }
         platform::Result<platform::FileInfo> Info() override { return inner->Info(); }
@@ -144,8 +144,8 @@ private:
 
     struct TimedReplacement final : platform::PendingFile
     {
-        TimedReplacement(SignallingFileSystem& owner, std::unique_ptr<platform::PendingFile> file)
-            : owner(owner), inner(std::move(file))
+        TimedReplacement(SignallingFileSystem& timer, std::unique_ptr<platform::PendingFile> file)
+            : owner(timer), inner(std::move(file))
         {
         }
         platform::Result<> Write(std::string_view content) override

@@ -1,6 +1,7 @@
 #include "PrivateProfile.h"
 
 #include "Cp1250.h"
+#include "Utf16File.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -59,16 +60,21 @@ TEST(PrivateProfile, NulCutsAKeyOrAHeaderShort)
     EXPECT_EQ(PrivateProfile::Read(content, "S", "t"), std::nullopt);
 }
 
-// Bytes that make up the structure of a file, so that random content is rich in near-misses.
-std::string RandomContent(std::mt19937& random)
+// Characters that make up the structure of a file, so that random content is rich in
+// near-misses; in UTF-16 also characters the code page cannot hold, and now and then an odd last
+// byte.
+std::string RandomContent(std::mt19937& random, bool utf16)
 {
-    static const std::string alphabet = "[]=;#\"' \t\v\r\n\0SsKkx\xE1\xC1\xFF"s;
+    // The last three units, 中 and the two halves of 😀, are not in the code page.
+    static const std::u16string alphabet = u"[]=;#\"' \t\v\r\n\0SsKkxáÁ\u02D9中\U0001F600"s;
     std::uniform_int_distribution<std::size_t> length(0, 120);
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-    std::string content(length(random), '\0');
-    for (char& c : content)
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - (utf16 ? 1 : 4));
+    std::u16string content(length(random), u'\0');
+    for (char16_t& c : content)
         c = alphabet[pick(random)];
-    return content;
+    if (!utf16)
+        return CodePage1250::FromUnicode(content).bytes;
+    return Utf16File(content) + (pick(random) == 0 ? "\x0D" : "");
 }
 
 TEST(PrivateProfile, AWriteIsReadBackAndChangesNothingElse)
@@ -76,8 +82,8 @@ TEST(PrivateProfile, AWriteIsReadBackAndChangesNothingElse)
     const std::pair<std::string, std::string> others[] = {
         {"S", "x"}, {"s", "Ká"_cp1250}, {"x", "k"}, {"K", "S"}, {"Á"_cp1250, "k"}};
     std::mt19937 random(20240601);
-    for (int round = 0; round < 20000; ++round) {
-        const std::string content = RandomContent(random);
+    for (int round = 0; round < 40000; ++round) {
+        const std::string content = RandomContent(random, round % 2 == 1);
         SCOPED_TRACE(testing::PrintToString(content));
         const std::string written = PrivateProfile::Write(content, "s", "K", "v");
         EXPECT_EQ(PrivateProfile::Read(written, "S", "k"), "v");
@@ -88,6 +94,20 @@ TEST(PrivateProfile, AWriteIsReadBackAndChangesNothingElse)
         if (HasFailure())
             return;
     }
+}
+
+// What the conformance table cannot say for Windows: an odd last byte of a file in UTF-16 is no
+// character, so reads never see it and writes keep it as the file's last byte; and every unit the
+// code page cannot hold, each half of a pair and a lone half too, reads as one '?'.
+TEST(PrivateProfile, Utf16OddLastByteStaysAndUnitsTheCodePageLacksReadAsQuestionMarks)
+{
+    const std::string content = Utf16File(u"[S]\r\nk=中\U0001F600\xD800x\r\n") + "\x0A";
+    EXPECT_EQ(PrivateProfile::Read(content, "S", "k"), "????x");
+    EXPECT_EQ(PrivateProfile::Write(content, "S", "k", "v"), Utf16File(u"[S]\r\nk=v\r\n") + "\x0A");
+    EXPECT_EQ(PrivateProfile::Write(content, "T", "k", "v"),
+              Utf16File(u"[S]\r\nk=中\U0001F600\xD800x\r\n[T]\r\nk=v\r\n") + "\x0A");
+    EXPECT_EQ(PrivateProfile::Write("\xFF\xFE\x0A", "T", "k", "v"),
+              Utf16File(u"[T]\r\nk=v\r\n") + "\x0A");
 }
 
 TEST(PrivateProfile, LargeFilesAreEditedInPlace)
@@ -154,29 +174,29 @@ TEST(PrivateProfile, IntegersAreDecimalOrHexadecimalThatFit32Bits)
         EXPECT_EQ(PrivateProfile::ParseInteger(text), expected) << '"' << text << '"';
 }
 
-// What goes into the file reads back as the value that was written, whatever its blanks and
-// quotes.
-TEST(PrivateProfile, StoredValuesReadBackAsTheyAre)
+// A value goes into the file exactly as given, as the profile functions write it; a read trims
+// its outer blanks and takes off one pair of matching outer quotes.
+TEST(PrivateProfile, ValuesAreWrittenAsGivenAndReadAsTheProfileFunctionsReadThem)
 {
     const std::pair<std::string, std::string> rows[] = {
         {"plain", "plain"},
         {"", ""},
         {"inner blanks", "inner blanks"},
-        {" ", "\" \""},
-        {" x", "\" x\""},
-        {"x\t", "\"x\t\""},
-        {"\"a\"", "\"\"a\"\""},
-        {"'a'", "\"'a'\""},
+        {" ", ""},
+        {"  firma  ", "firma"},
+        {"x\t", "x"},
+        {"\"x\"", "x"},
+        {"'x'", "x"},
+        {"\"  padded  \"", "  padded  "},
         {"\"", "\""},
         {"\"unbalanced", "\"unbalanced"},
         {"a\"b\"", "a\"b\""},
     };
-    for (const auto& [value, stored] : rows) {
+    for (const auto& [value, read] : rows) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(PrivateProfile::AsStored(value), stored);
-        const std::string file =
-            PrivateProfile::Write("", "S", "k", PrivateProfile::AsStored(value));
-        EXPECT_EQ(PrivateProfile::Read(file, "S", "k"), value);
+        const std::string file = PrivateProfile::Write("[S]\r\nk=old\r\n", "S", "k", value);
+        EXPECT_EQ(file, "[S]\r\nk=" + value + "\r\n");
+        EXPECT_EQ(PrivateProfile::Read(file, "S", "k"), read);
     }
 }
 

@@ -13,7 +13,7 @@ std::string EngineProfile::ReadString(const std::string& path, std::string_view 
                                       std::string_view key, std::string_view defaultValue)
 {
     const Result<std::string> content = storage::ReadFile(path);
-    if (!content || PrivateProfile::IsUtf16(*content))
+    if (!content)
         return std::string(defaultValue);
     return PrivateProfile::Read(*content, section, key).value_or(std::string(defaultValue));
 }
@@ -32,9 +32,6 @@ Result<> EngineProfile::WriteStrings(const std::string& path, std::string_view s
         // what it holds.
         return read.error();
     }
-    // Lines of the code page written into a text in UTF-16 would make it neither.
-    if (PrivateProfile::IsUtf16(content))
-        return Failure::WithSystemNumber(Failure::Reason::Utf16, kInvalidParameter);
     for (const ProfileValue& value : values)
         content = PrivateProfile::Write(content, section, value.key, value.value);
     // A file whose content does not change is not written, yet one we may not write is refused

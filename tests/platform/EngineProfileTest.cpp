@@ -6,6 +6,7 @@
 #include "IniConformance.h"
 #include "ProfileBackend.h"
 #include "TempFolder.h"
+#include "Utf16File.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -84,22 +85,6 @@ TEST(EngineProfile, WritesASectionsKeysAtOnceAndRefusedWritesChangeNothing)
     EXPECT_FALSE(folder.Exists("missing"));
 }
 
-// A text in UTF-16, as Windows writes some INI files, is neither read as lines of the code page
-// nor written into: its lines would become neither.
-TEST(EngineProfile, UnicodeFilesAreNeitherReadNorWritten)
-{
-    TempFolder folder;
-    const std::string unicode("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0v\0", 18);
-    folder.Write("unicode.ini", unicode);
-    const std::string path = folder.File("unicode.ini");
-    EngineProfile profile;
-    EXPECT_EQ(profile.ReadString(path, "S", "k", "dflt"), "dflt");
-    const std::optional<Failure> failure = FailureOf(WriteOne(profile, path, "S", "k", "new"));
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->Why(), Failure::Reason::Utf16);
-    EXPECT_EQ(folder.Read("unicode.ini"), unicode);
-}
-
 TEST(EngineProfile, ADirectoryReadsAsDefaultsAndIsNotWritten)
 {
     TempFolder folder;
@@ -168,6 +153,10 @@ TEST(EngineProfile, BadFilesGiveDefaultsOrValues)
     const Row rows[] = {
         {"empty", "", "dflt"},
         {"binary", RandomBytes(64 * 1024, 1) + target, "found"},
+        {"binary in UTF-16",
+         "\xFF\xFE" + RandomBytes(64 * 1024, 3) +
+             Utf16File(u"\r\n[Target]\r\nk=found\r\n").substr(2),
+         "found"},
         {"nul bytes only", std::string(4096, '\0'), "dflt"},
         {"20 MB of junk", RandomBytes(20 * 1024 * 1024, 2) + target, "found"},
         {"one long line", "[Target]\r\nk=" + std::string(8 * 1024 * 1024, '[') + "]",

@@ -1,5 +1,7 @@
-#include "Cp1250.h"
 #pragma once
+
+#include "Cp1250.h"
+#include "Utf16File.h"
 
 #include <optional>
 #include <string>
@@ -298,6 +300,60 @@ inline const std::vector<IniCase>& All()
           IniRead{kDatabase, kComputerNameKey, "", "\x8A\x9A\xFF\x81"}},
          "[" + kDatabase + "]\r\n" + kComputerNameKey + "=\x8A\x9A\xFF\x81\r\n",
          {}},
+
+        // Files in UTF-16: names and values go through the code page both ways.
+        {"Utf16IsRead",
+         Utf16File(u"; Nastavení\r\n[Ini]\r\n  Adresa = data\\DB.ini \r\n\r\n[Databáze]\r\n"
+                   u"Host=\"  server  \"\r\nUser=účetní\r\nOther=中文 x\r\n;Database=x\r\n"
+                   u"long=" +
+                   std::u16string(3000, u'ř') + u"\r\nlast=1"),
+         {IniRead{"Ini", "Adresa", "", "data\\DB.ini"},
+          IniRead{kDatabase, "Host", "", "  server  "},
+          IniRead{kDatabase, "User", "", "účetní"_cp1250}, IniRead{kDatabase, "Other", "", "?? x"},
+          IniRead{kDatabase, "Database", "dflt", "dflt"},
+          IniRead{kDatabase, "long", "", std::string(2047, '\xF8')},
+          IniRead{kDatabase, "last", "", "1"}, IniRead{"Ini", "Host", "dflt", "dflt"}},
+         {},
+         {}},
+        {"Utf16ValueIsReplacedAndEveryOtherCodeUnitKept",
+         Utf16File(u"[Databáze]\r\nHost = old ; x\r\nUser=中文\r\n\r\n[Ini]\r\nBin=1\r\n"),
+         {IniWrite{kDatabase, "host", "nový"_cp1250}, IniRead{kDatabase, "Host", "", "nový"_cp1250},
+          IniRead{kDatabase, "User", "", "??"}, IniRead{"Ini", "Bin", "", "1"}},
+         Utf16File(u"[Databáze]\r\nHost =nový\r\nUser=中文\r\n\r\n[Ini]\r\nBin=1\r\n"),
+         {}},
+        {"Utf16NewKeyFollowsTheLastNonBlankLineOfItsSection",
+         Utf16File(u"[A]\r\nx=中\r\n\r\n[B]\r\ny=2\r\n"),
+         {IniWrite{"A", kComputerNameKey, "č"_cp1250},
+          IniRead{"A", kComputerNameKey, "", "č"_cp1250}, IniRead{"A", "x", "", "?"},
+          IniRead{"B", kComputerNameKey, "dflt", "dflt"}},
+         Utf16File(u"[A]\r\nx=中\r\nJméno počítače v hlavičce=č\r\n\r\n[B]\r\ny=2\r\n"),
+         {}},
+        {"Utf16NewSectionIsAppended",
+         Utf16File(u"[A]\r\nx=1"),
+         {IniWrite{kDatabase, "Host", "h"}, IniRead{kDatabase, "Host", "", "h"},
+          IniRead{"A", "x", "", "1"}},
+         Utf16File(u"[A]\r\nx=1\r\n[Databáze]\r\nHost=h\r\n"),
+         {}},
+        {"Utf16MarkAloneIsAnEmptyFile",
+         Utf16File(u""),
+         {IniRead{"S", "k", "dflt", "dflt"}, IniWrite{"S", "k", "\x81\x8A"},
+          IniRead{"S", "k", "", "\x81\x8A"}},
+         Utf16File(u"[S]\r\nk=\u0081Š\r\n"),
+         {}},
+        {"Utf16NamesMatchRegardlessOfCzechCase",
+         Utf16File(u"[Databáze]\r\nJméno počítače v hlavičce=1\r\n"),
+         {IniRead{kDatabaseUpper, kComputerNameKeyUpper, "", "1"},
+          IniWrite{kDatabaseUpper, "host", "h"}, IniRead{kDatabase, "HOST", "", "h"}},
+         Utf16File(u"[Databáze]\r\nJméno počítače v hlavičce=1\r\nhost=h\r\n"),
+         "Windows: every letter of the code page matches regardless of case; Wine: ASCII letters "
+         "only"},
+        {"Utf16BigEndianMarkIsNoEncodingMark",
+         Utf16File(u"[S]\r\nk=v\r\n", true),
+         {IniRead{"S", "k", "dflt", "dflt"}, IniWrite{"S", "k", "w"}, IniRead{"S", "k", "", "w"}},
+         Utf16File(u"[S]\r\nk=v\r\n", true) + "[S]\r\nk=w\r\n",
+         "Windows: the mark FE FF is not recognised, so the file is read as bytes of the code "
+         "page, its lines cut at their NUL bytes, and a write adds lines in the code page; Wine: "
+         "the file is read and written in UTF-16 big-endian"},
     };
     return cases;
 }

@@ -48,6 +48,18 @@ TEST(IniFile, WritesValuesAsTheyAre)
     EXPECT_EQ(ini.ReadText("S", "Quoted", ""), "q");
 }
 
+// A key that reads as its value already is left as it is: written as it is, a value the file
+// holds in quotes, with blanks around it or longer than a read gives would change its meaning.
+TEST(IniFile, KeysThatReadAsTheirValueKeepTheirForm)
+{
+    const std::string before =
+        "[S]\r\nA=\" x.ini\"\r\nB = kept \r\nC=" + std::string(3000, 'c') + "\r\n";
+    IniFile ini(before);
+    const TIniValue values[] = {{"A", " x.ini"}, {"B", "kept"}, {"C", std::string(2047, 'c')}};
+    ini.WriteTexts("S", values);
+    EXPECT_EQ(ini.Content(), before);
+}
+
 TEST(IniFile, NamesAndValuesThatWouldBreakTheFileCannotBeWritten)
 {
     const TIniValue lineBreak[] = {{"Host", "x\r\n[Other]"}};

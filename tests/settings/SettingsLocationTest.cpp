@@ -12,6 +12,7 @@
 #include "Platform.h"
 #include "SettingsFiles.h"
 #include "TempFolder.h"
+#include "Utf16File.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -238,9 +239,26 @@ TEST_F(SettingsLocationTest, SavedKeysAreTheReadValues)
     existing.WriteTexts(SettingsKeys::kIniSection, SaveSettingsLocation(Read()));
     EXPECT_EQ(existing.Content(), "; program settings\r\n"
                                   "[Other]\r\nAdresa=elsewhere.ini\r\n\r\n"
-                                  "[Ini]\r\nAdresa =data/DB.ini\r\nSekce=" +
+                                  "[Ini]\r\nAdresa = data/DB.ini\r\nSekce=" +
                                       kDatabaze + "\r\nBin=1\r\n" + kComputerKey +
                                       "=0\r\nExtra=kept\r\nPassw=\r\n");
+}
+
+// A program INI file in UTF-16 is read, and its keys written in UTF-16, as the profile functions
+// read and write it; a key that reads as its value already keeps its form, quotes and all.
+TEST_F(SettingsLocationTest, Utf16ProgramIniIsReadAndWrittenInUtf16)
+{
+    const std::string content = Utf16File(u"[Ini]\r\nAdresa=\"Účetnictví.ini\"\r\nBin=1\r\n");
+    folder.Write("dbsetup.ini", content);
+    const TSettings settings = ReadAll();
+    EXPECT_TRUE(RefusedFiles(settings).empty());
+    EXPECT_EQ(settings.Location.DatabaseIniName, "Účetnictví.ini"_cp1250);
+    EXPECT_TRUE(settings.Location.LimitsEnabled);
+    IniFile saved(content);
+    saved.WriteTexts(SettingsKeys::kIniSection, SaveSettingsLocation(settings.Location));
+    EXPECT_EQ(saved.Content(),
+              Utf16File(u"[Ini]\r\nAdresa=\"Účetnictví.ini\"\r\nBin=1\r\nPassw=\r\n"
+                        u"Sekce=Databáze\r\nJméno počítače v hlavičce=0\r\n"));
 }
 
 } // namespace

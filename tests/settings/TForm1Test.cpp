@@ -17,6 +17,7 @@
 #include "SaveJournal.h"
 #include "SaveMessages.h"
 #include "TSpinEdit.h"
+#include "Utf16File.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -391,9 +392,10 @@ private slots:
         const QString tooLarge = "\r\rSoubor je větší než 64 MB." + consequence;
         QTest::newRow("too large")
             << "too large" << QStringList{"DB.ini" + tooLarge, "DB.dat" + tooLarge};
-        QTest::newRow("a folder") << "folder"
-                                  << QStringList{"DB.dat\r\rNejde o obyčejný soubor." +
-                                                 consequence};
+        // An INI file in UTF-16 is read like any other.
+        QTest::newRow("a folder beside a UTF-16 text")
+            << "folder and UTF-16"
+            << QStringList{"DB.dat\r\rNejde o obyčejný soubor." + consequence};
         QTest::newRow("an I/O error") << "I/O error"
                                       << QStringList{"DB.ini\r\rSystém jej nedovolí přečíst "
                                                      "(chyba 5)." +
@@ -415,8 +417,8 @@ private slots:
         if (setUp == "too large") {
             for (const char* name : {"DB.ini", "DB.dat"})
                 std::filesystem::resize_file(folder / name, storage::kMaxSettingsFileSize + 1);
-        } else if (setUp == "folder") {
-            files.Folder().Write("DB.ini", "[Databáze]\r\n"_cp1250);
+        } else if (setUp == "folder and UTF-16") {
+            files.Folder().Write("DB.ini", Utf16File(u"[Databáze]\r\n"));
             std::filesystem::remove(folder / "DB.dat");
             std::filesystem::create_directory(folder / "DB.dat");
         }

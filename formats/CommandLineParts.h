@@ -6,14 +6,6 @@
 
 // How a Windows command line divides into a program and its arguments, as pure functions over the
 // text, so that they hold the same on every platform.
-namespace platform {
-
-// What follows the program's own name in a command line and the blanks after it, unchanged. The
-// name ends where SplitArguments ends the first word (at a blank or control character outside
-// double quotes), so a program started again as "<its path> " + this text gets the arguments it
-// has now, word for word.
-std::string_view ArgumentsAfterProgramName(std::string_view commandLine);
-std::wstring_view ArgumentsAfterProgramName(std::wstring_view commandLine);
 
 // One way of reading a command line as a program and its arguments.
 struct ProgramReading
@@ -26,6 +18,15 @@ struct ProgramReading
     friend bool operator==(const ProgramReading&, const ProgramReading&) = default;
 };
 
+namespace CommandLineParts {
+
+// What follows the program's own name in a command line and the blanks after it, unchanged. The
+// name ends where ArgumentSplitting::SplitArguments ends the first word (at a blank or control
+// character outside double quotes), so a program started again as "<its path> " + this text gets
+// the arguments it has now, word for word.
+std::string_view ArgumentsAfterProgramName(std::string_view commandLine);
+std::wstring_view ArgumentsAfterProgramName(std::wstring_view commandLine);
+
 // The readings under which Windows looks for the program of a command line, in its order (as
 // CreateProcess does without an application name). A line that starts with a double quote names
 // the program up to the closing quote, or to the end without one. Otherwise each blank (space or
@@ -35,4 +36,4 @@ struct ProgramReading
 // program are passed over; a blank line has no reading.
 std::vector<ProgramReading> ProgramReadings(std::string_view commandLine);
 
-} // namespace platform
+} // namespace CommandLineParts

@@ -9,7 +9,6 @@
 namespace {
 
 using Arguments = std::vector<std::string>;
-using platform::ProgramReading;
 
 struct TailCase
 {
@@ -42,12 +41,12 @@ TEST(CommandLineParts, TheArgumentsAfterTheProgramNameKeepEveryArgument)
 {
     for (const TailCase& row : kTailCases) {
         SCOPED_TRACE(row.commandLine);
-        const std::string_view tail = platform::ArgumentsAfterProgramName(row.commandLine);
+        const std::string_view tail = CommandLineParts::ArgumentsAfterProgramName(row.commandLine);
         EXPECT_EQ(tail, row.arguments);
 
-        Arguments now = platform::SplitArguments(row.commandLine);
-        Arguments again = platform::SplitArguments(R"("C:\Program Files\Firma\dbsetup.exe" )" +
-                                                   std::string(tail));
+        Arguments now = ArgumentSplitting::SplitArguments(row.commandLine);
+        Arguments again = ArgumentSplitting::SplitArguments(
+            R"("C:\Program Files\Firma\dbsetup.exe" )" + std::string(tail));
         if (!now.empty())
             now.erase(now.begin());
         again.erase(again.begin());
@@ -62,7 +61,7 @@ TEST(CommandLineParts, TheSystemsWideCommandLineIsCutAtTheSamePlace)
                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
             continue;
         SCOPED_TRACE(row.commandLine);
-        EXPECT_EQ(platform::ArgumentsAfterProgramName(Widened(row.commandLine)),
+        EXPECT_EQ(CommandLineParts::ArgumentsAfterProgramName(Widened(row.commandLine)),
                   Widened(row.arguments));
     }
 }
@@ -97,7 +96,7 @@ TEST(CommandLineParts, ProgramReadingsInTheOrderWindowsTriesThem)
 {
     for (const ReadingCase& row : kReadingCases) {
         SCOPED_TRACE(row.commandLine);
-        EXPECT_EQ(platform::ProgramReadings(row.commandLine), row.readings);
+        EXPECT_EQ(CommandLineParts::ProgramReadings(row.commandLine), row.readings);
     }
 }
 

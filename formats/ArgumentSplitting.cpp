@@ -1,6 +1,6 @@
 #include "ArgumentSplitting.h"
 
-namespace platform {
+namespace ArgumentSplitting {
 
 std::vector<std::string> SplitArguments(std::string_view commandLine)
 {
@@ -24,4 +24,4 @@ std::vector<std::string> SplitArguments(std::string_view commandLine)
     }
 }
 
-} // namespace platform
+} // namespace ArgumentSplitting

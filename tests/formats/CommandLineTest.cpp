@@ -1,13 +1,10 @@
 #include "CommandLine.h"
 
-#include "ArgumentSplitting.h"
 #include "PathRules.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-using Arguments = std::vector<std::string>;
 
 struct StartCase
 {
@@ -44,38 +41,6 @@ TEST(CommandLine, ProgramPartAndWorkingDirectory)
         EXPECT_EQ(CommandLine::ProgramPart(row.commandLine), row.programPart);
         EXPECT_EQ(CommandLine::WorkingDirectory(row.commandLine, PathRules::kWindowsDelimiters),
                   row.workingDirectory);
-    }
-}
-
-struct SplitCase
-{
-    std::string_view commandLine;
-    Arguments arguments;
-};
-
-const SplitCase kSplitCases[] = {
-    {"", {}},
-    {"   ", {}},
-    {"a b  c", {"a", "b", "c"}},
-    {"  a  ", {"a"}},
-    {R"(C:\App\App.exe /x)", {R"(C:\App\App.exe)", "/x"}},
-    {R"("C:\App\App.exe /x")", {R"(C:\App\App.exe /x)"}},
-    // Every control character separates, unless quoted.
-    {"a\tb\r\nc\x01z", {"a", "b", "c", "z"}},
-    {std::string_view("a\0b", 3), {"a", "b"}},
-    {"\"a\tb\" c", {"a\tb", "c"}},
-    {R"(pre"fix mid"post x)", {"prefix midpost", "x"}},
-    {R"(a "" b)", {"a", "", "b"}},
-    {R"("open quote)", {"open quote"}},
-    // Bytes above 0x7F are characters, the no-break space A0 included.
-    {"\xE8\xA0x \x9A", {"\xE8\xA0x", "\x9A"}},
-};
-
-TEST(CommandLine, SplitArguments)
-{
-    for (const SplitCase& row : kSplitCases) {
-        SCOPED_TRACE(row.commandLine);
-        EXPECT_EQ(platform::SplitArguments(row.commandLine), row.arguments);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-namespace platform {
+namespace CommandLineParts {
 namespace {
 
 // The separators of SplitArguments: blanks and control characters.
@@ -74,4 +74,4 @@ std::vector<ProgramReading> ProgramReadings(std::string_view commandLine)
     return readings;
 }
 
-} // namespace platform
+} // namespace CommandLineParts

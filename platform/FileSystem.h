@@ -34,6 +34,9 @@ enum class PathKind { Missing, File, Directory, Other };
 // ERROR_ACCESS_DENIED), and a file larger than it may be (EFBIG, ERROR_FILE_TOO_LARGE).
 Failure AccessDenied();
 Failure TooLarge();
+// Whether a file could not be created for a permission its folder withholds (no right to add a
+// file, a file system mounted read-only): the files already in it may still be writable.
+bool FolderRefused(const Failure& failure);
 
 struct FileInfo
 {

@@ -5,6 +5,7 @@
 #include "FileLimits.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace SettingsForm::FormTexts {
 namespace {
@@ -66,6 +67,18 @@ std::string WhoMay(const std::string& path, const platform::WriteAccess& access)
            writers + ".";
 }
 
+// "uživatel jana na počítači PC7 od 17. 12. 2026 9:05", as the holder's lock file tells it.
+std::string LockHolderText(const storage::LockHolder& holder)
+{
+    const std::time_t since = static_cast<std::time_t>(holder.since);
+    char when[64] = {};
+    std::strftime(when, sizeof when, "%d. %m. %Y %H:%M", std::localtime(&since));
+    std::string text = Czech(u"uživatel ") + (holder.user.empty() ? "?" : holder.user);
+    if (!holder.computer.empty())
+        text += Czech(u" na počítači ") + holder.computer;
+    return text + Czech(u" od ") + when;
+}
+
 std::string NotWritable(const TSaveRefusal& refusal)
 {
     const std::string path = Quoted(refusal.path);
@@ -120,6 +133,9 @@ std::string Reason(const TSaveRefusal& refusal)
         return Czech(u"Soubor ") + path +
                Czech(u" právě mění jiný program. Zkuste to prosím znovu.");
     case TSaveRefusal::Reason::Busy:
+        if (refusal.holder)
+            return Czech(u"Soubory nastavení právě ukládá ") + LockHolderText(*refusal.holder) +
+                   Czech(u". Zkuste to prosím znovu.");
         return Czech(u"Soubory nastavení právě zapisuje jiný program. Zkuste to prosím znovu.");
     case TSaveRefusal::Reason::Unlockable:
         return Czech(u"Soubory nastavení nelze zamknout pro zápis") + WithNumber(refusal.failure) +

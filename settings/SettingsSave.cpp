@@ -6,7 +6,6 @@
 #include "IniFile.h"
 #include "PasswordFileFormat.h"
 #include "PrivateProfile.h"
-#include "SaveLock.h"
 #include "WriteChecks.h"
 
 #include <algorithm>
@@ -257,15 +256,19 @@ platform::Result<TSaveReport, TSaveProblem> SaveSettings(const TSettings& settin
     std::vector<std::string> paths;
     for (const TSettingsFile* file : SavedFiles(settings))
         paths.push_back(file->Path);
-    const platform::Result<std::unique_ptr<platform::SaveLocks>> locks = TakeSaveLock(paths);
-    if (!locks) {
-        const bool busy = locks.error().Why() == platform::Failure::Reason::Busy;
-        return TSaveProblem(
-            Refusal(busy ? Reason::Busy : Reason::Unlockable, {}, {}, locks.error()));
+    const platform::Result<std::unique_ptr<storage::SaveLock>, storage::LockRefusal> lock =
+        storage::TakeSaveLock(paths);
+    if (!lock) {
+        const bool busy = lock.error().reason == storage::LockRefusal::Reason::Busy;
+        TSaveRefusal refusal =
+            Refusal(busy ? Reason::Busy : Reason::Unlockable, {}, {}, lock.error().failure);
+        refusal.holder = lock.error().holder;
+        return TSaveProblem(refusal);
     }
+    TSaveReport report;
+    report.takenOver = (*lock)->TakenOver();
     // An earlier save of these files that was cut off is settled before anything is read, so
     // that no journal can later put back what this save writes.
-    TSaveReport report;
     report.recovered = storage::SettleInterruptedSavesOf(paths);
     if (!report.recovered.unsettled.empty()) {
         const storage::RecoveryReport::Unsettled& first = report.recovered.unsettled.front();

@@ -2,6 +2,7 @@
 
 #include "Recovery.h"
 #include "Result.h"
+#include "SaveLock.h"
 #include "SettingsFiles.h"
 #include "WriteAccess.h"
 
@@ -35,6 +36,8 @@ struct TSaveRefusal
     std::string other;
     std::optional<platform::Failure> failure;
     std::optional<platform::WriteAccess> access;
+    // Busy: who holds the lock, where its lock file tells.
+    std::optional<storage::LockHolder> holder = {};
 };
 
 // A save whose writing failed: every file is as it was before the save, or, when even putting
@@ -64,6 +67,8 @@ struct TSaveReport
     bool written = false;
     // What the save found of an earlier, interrupted save of the same files, and settled first.
     storage::RecoveryReport recovered;
+    // Locks of saves whose holders had died, which this save took over.
+    std::vector<storage::LockHolder> takenOver = {};
 };
 
 namespace SettingsForm {
@@ -91,9 +96,9 @@ platform::Result<void, TSaveRefusal> CheckSave(const TSettings& settings,
 platform::Result<TSaveReport, TSaveRefusal> PlanSaveNow(const TSettings& settings,
                                                         const TFieldTexts& fields);
 
-// Saves fields under the save lock (SaveLock.h), with the signals that would end the process held
-// until the writes are done. Under the lock an interrupted save of the same files is settled
-// first, the files are read again, and every check of CheckSave runs on what they hold now;
+// Saves fields under the save lock (storage/SaveLock.h), with the signals that would end the
+// process held until the writes are done. Under the lock an interrupted save of the same files is
+// settled first, the files are read again, and every check of CheckSave runs on what they hold now;
 // then the program's INI file, the database INI file and the password file are written as one
 // transaction, each keeping every byte the save does not change.
 platform::Result<TSaveReport, TSaveProblem> SaveSettings(const TSettings& settings,

@@ -5,6 +5,7 @@
 #include "JournalFormat.h"
 #include "JournalStore.h"
 #include "SaveJournal.h"
+#include "SaveLock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -194,7 +195,10 @@ Result<Store::Held> HoldWaiting(const fs::path& journal)
     }
 }
 
-void SettleJournalFile(const fs::path& journalPath, const std::vector<fs::path>& files,
+// Settles the journal at journalPath, when it is about one of files (any, for none); with lock,
+// under the save lock of its files, as a save writes them (a save that settles an old journal
+// holds that lock already).
+void SettleJournalFile(const fs::path& journalPath, const std::vector<fs::path>& files, bool lock,
                        RecoveryReport& report)
 {
     Result<Store::Held> held = HoldWaiting(journalPath);
@@ -229,6 +233,19 @@ void SettleJournalFile(const fs::path& journalPath, const std::vector<fs::path>&
         }
         return;
     }
+    std::unique_ptr<SaveLock> saveLock;
+    if (lock) {
+        std::vector<fs::path> paths;
+        for (const std::string& path : decoded.paths)
+            paths.push_back(platform::PathFromBytes(path));
+        Result<std::unique_ptr<SaveLock>, LockRefusal> taken = TakeSaveLockOf(paths, kSaveLockWait);
+        if (!taken) {
+            for (const std::string& path : Texts(decoded.paths))
+                report.unsettled.push_back({path, taken.error().failure});
+            return;
+        }
+        saveLock = std::move(*taken);
+    }
     const JournalFormat::Journal remaining = SettleJournal(*decoded.journal, report);
     if (remaining.entries.empty()) {
         static_cast<void>(held->file->Remove());
@@ -241,12 +258,12 @@ void SettleJournalFile(const fs::path& journalPath, const std::vector<fs::path>&
             static_cast<void>(held->file->Remove());
 }
 
-RecoveryReport Settle(const std::vector<fs::path>& files)
+RecoveryReport Settle(const std::vector<fs::path>& files, bool lock)
 {
     RecoveryReport report;
     for (const fs::path& folder : JournalFolders())
         for (const fs::path& journal : Store::ListIn(folder))
-            SettleJournalFile(journal, files, report);
+            SettleJournalFile(journal, files, lock, report);
     return report;
 }
 
@@ -266,7 +283,7 @@ void RecoveryReport::Add(RecoveryReport other)
 
 RecoveryReport SettleInterruptedSaves()
 {
-    return Settle({});
+    return Settle({}, true);
 }
 
 RecoveryReport SettleInterruptedSavesOf(const std::vector<std::string>& files)
@@ -278,7 +295,7 @@ RecoveryReport SettleInterruptedSavesOf(const std::vector<std::string>& files)
     // None of the files can be named as a journal names them: no journal is about them.
     if (resolved.empty())
         return {};
-    return Settle(resolved);
+    return Settle(resolved, false);
 }
 
 } // namespace storage

@@ -48,12 +48,14 @@ struct RecoveryReport
     void Add(RecoveryReport other);
 };
 
-// Settles every journal of this user. A journal another dbsetup holds (saving, or settling it)
-// is waited for a few seconds; if it is still held, its files are unsettled.
+// Settles every journal of this user, each under the save lock of its files. A journal another
+// dbsetup holds (saving, or settling it), or files another save has locked, are waited for a few
+// seconds; if they are still held, the files are unsettled.
 RecoveryReport SettleInterruptedSaves();
 
-// The same for the journals that name one of files (code page 1250 paths): a save runs it before
-// it writes, so that it never writes over a file an old journal would put back later.
+// The same for the journals that name one of files (code page 1250 paths): a save runs it under
+// its lock before it writes, so that it never writes over a file an old journal would put back
+// later.
 RecoveryReport SettleInterruptedSavesOf(const std::vector<std::string>& files);
 
 } // namespace storage

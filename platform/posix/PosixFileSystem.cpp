@@ -52,6 +52,11 @@ Failure TooLarge()
     return Failure::WithSystemNumber(Failure::Reason::TooLarge, EFBIG);
 }
 
+bool FolderRefused(const Failure& failure)
+{
+    return failure.Number() == EACCES || failure.Number() == EPERM || failure.Number() == EROFS;
+}
+
 namespace {
 
 using namespace PosixIo;
@@ -366,13 +371,6 @@ Result<int> CreatePending(const fs::path& target, fs::path& name)
         return failure;
     }
     return named;
-}
-
-// Whether a failed creation lacked a permission the folder withholds: then the file itself may
-// still be written in place.
-bool FolderRefused(const Failure& failure)
-{
-    return failure.Number() == EACCES || failure.Number() == EPERM || failure.Number() == EROFS;
 }
 
 Failure NotReplaceable(const Failure& failure)

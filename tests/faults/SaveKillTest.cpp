@@ -13,6 +13,7 @@
 #include "PasswordFileFormat.h"
 #include "ProgramIniFixture.h"
 #include "Recovery.h"
+#include "SaveLock.h"
 #include "TForm1.h"
 #include "TSpinEdit.h"
 
@@ -380,8 +381,13 @@ TEST_P(SaveKillTest, EveryFileIsOldOrNewAfterTheNextStart)
         // The new content has no name until it takes the file's place; only a kill between
         // naming it and renaming it, a moment's work, can leave it behind, and the next save of
         // that file removes it.
+        // The lock file of a killed save stays until the next save takes it over.
         if (InPlace()) {
-            EXPECT_EQ(Leftovers(), std::vector<fs::path>{}) << "after kill " << kill;
+            std::vector<fs::path> leftovers = Leftovers();
+            std::erase_if(leftovers, [](const fs::path& path) {
+                return path.filename() == storage::kLockFileName;
+            });
+            EXPECT_EQ(leftovers, std::vector<fs::path>{}) << "after kill " << kill;
         }
         if (HasFailure())
             FAIL() << "after kill " << kill;

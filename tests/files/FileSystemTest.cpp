@@ -1,11 +1,12 @@
 #include "FileSystem.h"
 
+#include "CommonUtils.h"
 #include "FaultyFileSystem.h"
 #include "FileLimits.h"
-#include "FileLock.h"
 #include "FileReading.h"
 #include "FileTestSupport.h"
 #include "FileTransaction.h"
+#include "SaveLock.h"
 #include "TempFolder.h"
 
 #include <filesystem>
@@ -190,29 +191,34 @@ TEST(WholeFile, GoesThroughTheCurrentFileSystem)
     EXPECT_EQ(folder.Read("DB.ini"), "new");
 }
 
-// The locks of a save: one holder at a time, whoever takes them (another process or another save
-// of this one), however many of the files share a folder. The files stay readable.
-TEST(SaveLocks, OneHolderAtATime)
+// The lock of a save: one holder at a time, whoever takes it (another process or another save of
+// this one), however many of the files share a folder. The files stay readable, and the lock file
+// goes with the lock.
+TEST(SaveLock, OneHolderAtATime)
 {
+    using namespace std::chrono_literals;
     TempFolder folder;
     folder.Write("DB.ini", "content");
     std::filesystem::create_directory(folder.Path() / "other");
     const std::vector<std::string> files = {folder.File("DB.ini"), folder.File("DB.dat"),
                                             folder.File("other/dbsetup.ini")};
-    platform::Result<std::unique_ptr<platform::SaveLocks>> first =
-        platform::TryLockForSaving(files);
+    auto first = storage::TakeSaveLock(files, 0ms);
     ASSERT_TRUE(first);
+    EXPECT_TRUE((*first)->TakenOver().empty());
 
     for (const std::vector<std::string>& second :
          {files, std::vector<std::string>{folder.File("other/dbsetup.ini")}}) {
-        const std::optional<Failure> busy = FailureOf(platform::TryLockForSaving(second));
-        ASSERT_TRUE(busy);
-        EXPECT_EQ(busy->Why(), Failure::Reason::Busy);
+        const auto busy = storage::TakeSaveLock(second, 0ms);
+        ASSERT_FALSE(busy);
+        EXPECT_EQ(busy.error().reason, storage::LockRefusal::Reason::Busy);
+        ASSERT_TRUE(busy.error().holder);
+        EXPECT_EQ(busy.error().holder->computer, CommonUtils::ComputerName());
     }
     EXPECT_EQ(folder.Read("DB.ini"), "content");
 
-    first = Failure::Unexpected(); // released
-    EXPECT_TRUE(platform::TryLockForSaving(files));
+    first = storage::LockRefusal{}; // released
+    EXPECT_EQ(FolderEntries(folder), (Names{"DB.ini", "other"}));
+    EXPECT_TRUE(storage::TakeSaveLock(files, 0ms));
 }
 
 } // namespace

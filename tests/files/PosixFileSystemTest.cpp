@@ -1,12 +1,14 @@
 #include "ChildProcess.h"
+#include "CommonUtils.h"
 #include "Cp1250.h"
 #include "FileLimits.h"
-#include "FileLock.h"
 #include "FileReading.h"
 #include "FileSystem.h"
 #include "FileTestSupport.h"
 #include "FileTransaction.h"
 #include "HeldSignals.h"
+#include "LockFileFormat.h"
+#include "SaveLock.h"
 #include "TempFolder.h"
 
 #include <csignal>
@@ -411,17 +413,113 @@ TEST(PosixReplacement, FullDiskWithoutReservationRefusesTheWriteUnwritten)
 }
 
 // Saves of files in one folder hold each other off, whichever of its files they write, so that
-// two programs whose settings name the same database INI file never interleave.
-TEST(PosixSaveLocks, ASaverHoldsTheWholeFolderOfEachFile)
+// two programs whose settings name the same database INI file never interleave; the other one is
+// told who holds the lock.
+TEST(PosixSaveLock, ASaverInAnotherProcessHoldsTheWholeFolder)
 {
+    using namespace std::chrono_literals;
     TempFolder folder;
-    const platform::Result<std::unique_ptr<platform::SaveLocks>> first =
-        platform::TryLockForSaving({folder.File("DB.ini"), folder.File("DB.dat")});
-    ASSERT_TRUE(first);
-    const std::optional<Failure> busy =
-        FailureOf(platform::TryLockForSaving({folder.File("other.ini")}));
-    ASSERT_TRUE(busy);
-    EXPECT_EQ(busy->Why(), Failure::Reason::Busy);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        auto lock = storage::TakeSaveLock(
+            std::vector<std::string>{folder.File("DB.ini"), folder.File("DB.dat")}, 0ms);
+        [[maybe_unused]] const auto told = ::write(ready[1], lock ? "y" : "n", 1);
+        ::sleep(3);
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 'y');
+    const auto busy =
+        storage::TakeSaveLock(std::vector<std::string>{folder.File("other.ini")}, 1500ms);
+    ASSERT_FALSE(busy);
+    EXPECT_EQ(busy.error().reason, storage::LockRefusal::Reason::Busy);
+    ASSERT_TRUE(busy.error().holder);
+    EXPECT_EQ(busy.error().holder->computer, CommonUtils::ComputerName());
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    // Its holder was killed: the lock it left is taken over, and the taker told whose it was.
+    const auto taken =
+        storage::TakeSaveLock(std::vector<std::string>{folder.File("other.ini")}, 0ms);
+    ASSERT_TRUE(taken);
+    ASSERT_EQ((*taken)->TakenOver().size(), 1u);
+    EXPECT_EQ((*taken)->TakenOver()[0].computer, CommonUtils::ComputerName());
+}
+
+// A lock file from another computer cannot be asked whether its process runs: its holder lives
+// as long as its beat goes on, and is taken for dead once the beat has stood still a while.
+TEST(PosixSaveLock, ALockFromAnotherComputerIsTakenOverOnlyOnceItsBeatStandsStill)
+{
+    using namespace std::chrono_literals;
+    TempFolder folder;
+    LockFileFormat::Holder other{"jana", "UCTARNA-PC", 4242, 1, 1766000000, 7};
+    folder.Write(storage::kLockFileName, LockFileFormat::Encode(other));
+    const pid_t beating = ::fork();
+    if (beating == 0) {
+        for (int beat = 0; beat < 30; ++beat) {
+            ++other.beat;
+            folder.Write(storage::kLockFileName, LockFileFormat::Encode(other));
+            ::usleep(500000);
+        }
+        ::_exit(0);
+    }
+    const auto busy =
+        storage::TakeSaveLock(std::vector<std::string>{folder.File("DB.ini")}, 7000ms);
+    ::kill(beating, SIGKILL);
+    ::waitpid(beating, nullptr, 0);
+    ASSERT_FALSE(busy);
+    EXPECT_EQ(busy.error().holder, (storage::LockHolder{"jana", "UCTARNA-PC", 1766000000}));
+
+    const auto taken =
+        storage::TakeSaveLock(std::vector<std::string>{folder.File("DB.ini")}, 10000ms);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ((*taken)->TakenOver(),
+              (std::vector<storage::LockHolder>{{"jana", "UCTARNA-PC", 1766000000}}));
+}
+
+// Where this user may change the settings files but not add a file to their folder, a lock file
+// cannot be made: each file is locked itself, with a byte-range lock past its content, which the
+// user's other saves see as well.
+TEST(PosixSaveLock, WithoutRightsInTheFolderTheFilesThemselvesAreLocked)
+{
+    using namespace std::chrono_literals;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the files to another user";
+    TempFolder folder;
+    folder.Write("DB.ini", "[Databáze]\r\n");
+    ASSERT_EQ(::chmod(folder.File("DB.ini").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    const std::string file = folder.File("DB.ini");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(1);
+        auto lock = storage::TakeSaveLock(std::vector<std::string>{file}, 0ms);
+        [[maybe_unused]] const auto told = ::write(ready[1], lock ? "y" : "n", 1);
+        ::sleep(3);
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    EXPECT_EQ(held, 'y');
+    const int second = InChild([&] {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            return 1;
+        const auto busy = storage::TakeSaveLock(std::vector<std::string>{file}, 200ms);
+        return !busy && busy.error().reason == storage::LockRefusal::Reason::Busy ? 0 : 2;
+    });
+    EXPECT_EQ(second, 0);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(FolderEntries(folder), Names{"DB.ini"});
 }
 
 // While a save runs, a request to end waits and a write past the file size limit only fails; the

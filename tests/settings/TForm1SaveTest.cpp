@@ -2,7 +2,6 @@
 #include "Cp1250.h"
 #include "FaultyFileSystem.h"
 #include "FileLimits.h"
-#include "FileLock.h"
 #include "FileReading.h"
 #include "FileSystem.h"
 #include "FileTransaction.h"
@@ -11,7 +10,9 @@
 #include "PasswordFile.h"
 #include "PasswordFileFormat.h"
 #include "Platform.h"
+#include "Process.h"
 #include "ProgramIniFixture.h"
+#include "SaveLock.h"
 #include "SaveMessages.h"
 #include "SettingsSave.h"
 #include "TForm1.h"
@@ -51,8 +52,13 @@ const std::string kStoredDatabaseIni = "; database of the companion\r\n"
                                        "Host=untouched\r\n"_cp1250;
 constexpr std::int32_t kStoredKey = -7777;
 
-const QString kBusy = QStringLiteral("Provedené změny se nepodařilo zapsat...\r\rSoubory nastavení "
-                                     "právě zapisuje jiný program. Zkuste to prosím znovu.");
+// What a save that waited in vain for another save of this user, on this computer, is told.
+QString BusyStart()
+{
+    return "Provedené změny se nepodařilo zapsat...\r\rSoubory nastavení právě ukládá uživatel " +
+           QString::fromStdString(platform::UserName()) + " na počítači " +
+           QString::fromStdString(CommonUtils::ComputerName()) + " od ";
+}
 
 // Another dbsetup saving some of the same files: holds the save locks of its files for a while
 // from another thread, and notes whether any file changed meanwhile.
@@ -67,8 +73,7 @@ public:
         std::promise<bool> locked;
         std::future<bool> holds = locked.get_future();
         thread_ = std::thread([this, files, snapshot, holding, &locked] {
-            const platform::Result<std::unique_ptr<platform::SaveLocks>> lock =
-                platform::TryLockForSaving(files);
+            const auto lock = storage::TakeSaveLock(files, std::chrono::milliseconds(0));
             locked.set_value(lock.has_value());
             if (!lock)
                 return;
@@ -450,17 +455,22 @@ private slots:
     void aSaveGivesUpWhenAnotherNeverEnds()
     {
         PrepareFiles();
-        const auto before = files->Snapshot();
         OpenForm({"companion-that-must-not-start"});
         Type(form->Edit1, QStringLiteral("new-host"));
-        const platform::Result<std::unique_ptr<platform::SaveLocks>> other =
-            platform::TryLockForSaving({files->ProgramIniPath(), files->Folder().File("DB.ini"),
-                                        files->Folder().File("DB.dat")});
+        const auto other = storage::TakeSaveLock(
+            std::vector<std::string>{files->ProgramIniPath(), files->Folder().File("DB.ini"),
+                                     files->Folder().File("DB.dat")});
         QVERIFY(other);
+        const auto before = files->Snapshot();
 
         ModalDriver driver;
         SaveAcknowledging(driver, 1);
-        QCOMPARE(SeenBoxes(driver), (Seen{{"Varování", kConfirmation}, {"Chyba", kBusy}}));
+        const Seen seen = SeenBoxes(driver);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.front(), (QPair<QString, QString>("Varování", kConfirmation)));
+        QCOMPARE(seen.back().first, QStringLiteral("Chyba"));
+        QVERIFY2(seen.back().second.startsWith(BusyStart()), qPrintable(seen.back().second));
+        QVERIFY(seen.back().second.endsWith(". Zkuste to prosím znovu."));
         QCOMPARE(files->Snapshot(), before);
         QVERIFY(form->isVisible());
         QCOMPARE(finished->count(), 0);

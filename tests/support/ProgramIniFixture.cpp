@@ -2,6 +2,7 @@
 
 #include "CommonUtils.h"
 #include "Platform.h"
+#include "SaveLock.h"
 
 #include <filesystem>
 #include <fstream>
@@ -49,10 +50,12 @@ void ProgramIniFixture::RemoveProgramIni()
 std::map<std::string, std::string> ProgramIniFixture::Snapshot() const
 {
     std::map<std::string, std::string> files;
-    // What is no regular file is only named: a FIFO would not give its bytes.
+    // What is no regular file is only named: a FIFO would not give its bytes. A save's lock file
+    // is there while a save holds it, with a beat that changes.
     for (const auto& entry : fs::directory_iterator(folder_.Path()))
-        files[entry.path().string()] =
-            entry.is_regular_file() ? ReadFile(entry.path()) : std::string("(no regular file)");
+        if (entry.path().filename() != storage::kLockFileName)
+            files[entry.path().string()] =
+                entry.is_regular_file() ? ReadFile(entry.path()) : std::string("(no regular file)");
     if (fs::exists(programIniPath_))
         files[programIniPath_] = ReadFile(programIniPath_);
     return files;

@@ -22,7 +22,8 @@ public:
     std::string ProgramIniPath() const { return programIniPath_; }
     const TempFolder& Folder() const { return folder_; }
 
-    // Every file in the temporary folder and the program INI file, with its bytes.
+    // Every file in the temporary folder but a save's lock file, and the program INI file, with
+    // its bytes.
     std::map<std::string, std::string> Snapshot() const;
 
 private:

@@ -98,10 +98,17 @@ void CopyFile(benchmark::State& state)
     const Folder folder;
     const std::string path = folder.File("large.ini");
     WriteFile(path, LargeIni(megabytes));
+    std::int64_t round = 0;
     for (auto _ : state) {
-        // A buffer of its own each time, as the INI write has.
-        const platform::Result<std::string> content = storage::ReadFile(path);
-        if (!content || !storage::WriteFile(path, *content))
+        // A buffer of its own each time, as the INI write has; its last byte changed each time, so
+        // that every write replaces the file (one that holds its content already is not written).
+        platform::Result<std::string> content = storage::ReadFile(path);
+        if (!content || content->empty()) {
+            state.SkipWithError("the copy failed");
+            break;
+        }
+        content->back() = ++round % 2 ? ';' : '\n';
+        if (!storage::WriteFile(path, *content))
             state.SkipWithError("the copy failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));

@@ -238,15 +238,27 @@ template <typename Char> void AppendAscii(std::basic_string<Char>& text, std::st
         text += static_cast<Char>(c);
 }
 
+// What a read of the key found gives: its value, one pair of outer quotes gone, cut to the length
+// Windows reads.
+template <typename Char> Text<Char> ReadValue(const Location<Char>& location)
+{
+    return Unquote(location.key.value).substr(0, kMaxValueLength);
+}
+
+// The edit that writes value under key in section; nothing when keepRead and the key reads as
+// value already.
 template <typename Char>
-Edit<Char> EditOf(Text<Char> content, Text<Char> section, Text<Char> key, Text<Char> value)
+std::optional<Edit<Char>> EditOf(Text<Char> content, Text<Char> section, Text<Char> key,
+                                 Text<Char> value, bool keepRead = false)
 {
     const Location<Char> location = Find(content, section, key);
+    if (keepRead && location.keyLine && ReadValue(location) == value)
+        return std::nullopt;
     if (location.keyLine) {
         // The value part runs from the first '=' to the line break; a NUL and what follows it on
         // the line were never readable and go with the old value.
-        return {location.key.valueBegin, location.keyLine->breakBegin,
-                std::basic_string<Char>(value)};
+        return Edit<Char>{location.key.valueBegin, location.keyLine->breakBegin,
+                          std::basic_string<Char>(value)};
     }
 
     const std::optional<Line>& lastInSection = location.lastInSection;
@@ -364,13 +376,12 @@ std::optional<std::string> Read(std::string_view content, std::string_view secti
         // for a character beyond U+FFFF); but Wine, as the Windows conversion it follows, first
         // turns some characters into a look-alike the code page holds (U+0100 Ā reads as A).
         // dbsetup has no table of those look-alikes: every unit the code page lacks reads as '?'.
-        return CodePage1250::FromUnicodeOrReplaced(
-            Unquote(location.key.value).substr(0, kMaxValueLength));
+        return CodePage1250::FromUnicodeOrReplaced(ReadValue(location));
     }
     const Location<char> location = Find(content, section, key);
     if (!location.keyLine)
         return std::nullopt;
-    return std::string(Unquote(location.key.value).substr(0, kMaxValueLength));
+    return std::string(ReadValue(location));
 }
 
 // Leading spaces (tabs are no blanks here), an optional sign, then decimal digits, or hexadecimal
@@ -424,19 +435,38 @@ bool IsWritable(std::string_view section, std::string_view key, std::string_view
     return requestedKey.front() != ';' && requestedKey.front() != '[';
 }
 
-std::string Write(std::string_view content, std::string_view section, std::string_view key,
-                  std::string_view value)
+static std::optional<std::string> WriteChanged(std::string_view content, std::string_view section,
+                                               std::string_view key, std::string_view value,
+                                               bool keepRead)
 {
     if (IsUtf16(content)) {
         const std::u16string units = Utf16Units(content);
-        const Edit<char16_t> edit =
+        // A value read from a file in UTF-16 reads as what the code page makes of it.
+        const std::u16string wanted = CodePage1250::ToUnicode(value);
+        const std::optional<Edit<char16_t>> edit =
             EditOf<char16_t>(units, CodePage1250::ToUnicode(section), CodePage1250::ToUnicode(key),
-                             CodePage1250::ToUnicode(value));
-        return Spliced(content, Utf16Offset(edit.begin), Utf16Offset(edit.end),
-                       Utf16Bytes(edit.text));
+                             wanted, keepRead);
+        if (!edit)
+            return std::nullopt;
+        return Spliced(content, Utf16Offset(edit->begin), Utf16Offset(edit->end),
+                       Utf16Bytes(edit->text));
     }
-    const Edit<char> edit = EditOf(content, section, key, value);
-    return Spliced(content, edit.begin, edit.end, edit.text);
+    const std::optional<Edit<char>> edit = EditOf(content, section, key, value, keepRead);
+    if (!edit)
+        return std::nullopt;
+    return Spliced(content, edit->begin, edit->end, edit->text);
+}
+
+std::string Write(std::string_view content, std::string_view section, std::string_view key,
+                  std::string_view value)
+{
+    return *WriteChanged(content, section, key, value, false);
+}
+
+std::optional<std::string> WriteUnlessRead(std::string_view content, std::string_view section,
+                                           std::string_view key, std::string_view value)
+{
+    return WriteChanged(content, section, key, value, true);
 }
 
 } // namespace PrivateProfile

@@ -40,4 +40,9 @@ bool IsWritable(std::string_view section, std::string_view key, std::string_view
 std::string Write(std::string_view content, std::string_view section, std::string_view key,
                   std::string_view value);
 
+// As Write, but nothing (nullopt) when the key reads as value already: the file then keeps the
+// form it holds the value in (quotes, blanks around it, more than a read gives).
+std::optional<std::string> WriteUnlessRead(std::string_view content, std::string_view section,
+                                           std::string_view key, std::string_view value);
+
 } // namespace PrivateProfile

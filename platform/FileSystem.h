@@ -128,6 +128,11 @@ public:
     // The file a write of path reaches: made absolute, symbolic links followed, so that a
     // replacement keeps the link; a link that points nowhere yet gives where the file will be.
     virtual Result<std::filesystem::path> Resolve(const std::filesystem::path& path) = 0;
+    // Removes from folder the pending files of replacements that were never committed (a save
+    // killed between naming its new content and renaming it; where the file system cannot keep
+    // new content nameless, any save killed before its commit). Only a save that holds the
+    // folder's lock may call it: no other save can be writing one then.
+    virtual void RemovePendingFiles(const std::filesystem::path& folder) = 0;
     // The top of the file system (the mount point, or the volume's root) that the folder of path
     // lies on, as far as path exists; for telling a share not mounted yet from the share itself.
     virtual Result<std::filesystem::path> MountRoot(const std::filesystem::path& path) = 0;

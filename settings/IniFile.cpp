@@ -34,8 +34,9 @@ void IniFile::WriteTexts(std::string_view section, std::span<const TIniValue> va
     // stored in quotes or with blanks around it (or one longer than a read gives) would change
     // its meaning, though nobody changed it.
     for (const TIniValue& value : values)
-        if (PrivateProfile::Read(content_, section, value.key) != value.value)
-            content_ = PrivateProfile::Write(content_, section, value.key, value.value);
+        if (std::optional<std::string> written =
+                PrivateProfile::WriteUnlessRead(content_, section, value.key, value.value))
+            content_ = std::move(*written);
 }
 
 std::string IniFile::IntegerText(std::int32_t value)

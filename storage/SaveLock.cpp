@@ -240,6 +240,11 @@ Result<std::unique_ptr<SaveLock>, LockRefusal> TakeSaveLockOf(const std::vector<
                 platform::FolderRefused(attempt.failure))
                 attempt = TryLockFiles(inFolder);
             if (attempt.outcome == Attempt::Outcome::Taken) {
+                // Under the folder's lock file no other save can be writing: a pending file
+                // there was left by one that was killed.
+                const bool lockFile = !attempt.locks.empty() && !attempt.locks[0].lockFile.empty();
+                if (lockFile)
+                    LockFiles().RemovePendingFiles(folder);
                 for (HeldLock& held : attempt.locks)
                     lock->Add(std::move(held));
                 break;

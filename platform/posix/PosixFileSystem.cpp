@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <random>
@@ -356,7 +357,7 @@ Result<int> CreatePending(const fs::path& target, fs::path& name)
         return LastError();
     int named = -1;
     Result<fs::path> created =
-        CreateUniqueFile(FolderOf(target), std::string(kPendingPrefix), named);
+        CreateUniqueFile(FolderOf(target), std::string(kPendingPrefix), ".tmp", named);
     if (!created)
         return created.error();
     name = std::move(*created);
@@ -465,6 +466,23 @@ public:
         if (::unlink(path.c_str()) != 0)
             return LastError();
         return SyncFolder(path);
+    }
+
+    void RemovePendingFiles(const fs::path& folder) override
+    {
+        DIR* listing = ::opendir(folder.c_str());
+        if (listing == nullptr)
+            return;
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string_view name = entry->d_name;
+            struct stat info = {};
+            // Ours by name, and no other name leads to it: another program's file never is both.
+            if (name.starts_with(kPendingPrefix) && name.ends_with(".tmp") &&
+                ::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(info.st_mode) && info.st_nlink == 1)
+                ::unlinkat(::dirfd(listing), entry->d_name, 0);
+        }
+        ::closedir(listing);
     }
 
     Result<fs::path> Resolve(const fs::path& path) override

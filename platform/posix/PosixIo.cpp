@@ -131,10 +131,11 @@ Result<> ReserveRoom(int descriptor, std::uint64_t oldSize, std::uint64_t size)
 namespace platform::PosixIo {
 
 Result<std::filesystem::path> CreateUniqueFile(const std::filesystem::path& folder,
-                                               const std::string& prefix, int& descriptor)
+                                               const std::string& prefix, const std::string& suffix,
+                                               int& descriptor)
 {
-    std::string name = (folder / (prefix + "XXXXXX")).native();
-    descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+    std::string name = (folder / (prefix + "XXXXXX" + suffix)).native();
+    descriptor = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (descriptor < 0)
         return LastError();
     return std::filesystem::path(name);

@@ -55,9 +55,10 @@ Result<> SyncFolder(const std::filesystem::path& path);
 // space. A write that passes does not stop half-way for want of space.
 Result<> ReserveRoom(int descriptor, std::uint64_t oldSize, std::uint64_t size);
 
-// A new, empty file of an unpredictable name, starting with prefix, in folder, for this user
+// A new, empty file of an unpredictable name, between prefix and suffix, in folder, for this user
 // alone (mode 0600): its path.
 Result<std::filesystem::path> CreateUniqueFile(const std::filesystem::path& folder,
-                                               const std::string& prefix, int& descriptor);
+                                               const std::string& prefix, const std::string& suffix,
+                                               int& descriptor);
 
 } // namespace platform::PosixIo

@@ -96,7 +96,8 @@ Result<int> CreateUnnamed(const fs::path& folder, fs::path& unfinished)
     if (descriptor < 0 && errno != EOPNOTSUPP && errno != EISDIR)
         return LastError();
     if (descriptor < 0) {
-        Result<fs::path> created = CreateUniqueFile(folder, std::string(kUnfinished), descriptor);
+        Result<fs::path> created =
+            CreateUniqueFile(folder, std::string(kUnfinished), "", descriptor);
         if (!created)
             return created.error();
         unfinished = std::move(*created);

@@ -49,6 +49,10 @@ public:
     {
         return inner_.Remove(path, identity);
     }
+    void RemovePendingFiles(const std::filesystem::path& folder) override
+    {
+        inner_.RemovePendingFiles(folder);
+    }
     platform::Result<std::filesystem::path> Resolve(const std::filesystem::path& path) override
     {
         return inner_.Resolve(path);

@@ -104,6 +104,11 @@ public:
         return platform::SystemFiles().Remove(path, identity);
     }
 
+    void RemovePendingFiles(const fs::path& folder) override
+    {
+        platform::SystemFiles().RemovePendingFiles(folder);
+    }
+
     platform::Result<fs::path> Resolve(const fs::path& path) override
     {
         return platform::SystemFiles().Resolve(path);

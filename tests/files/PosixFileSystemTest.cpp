@@ -450,6 +450,33 @@ TEST(PosixSaveLock, ASaverInAnotherProcessHoldsTheWholeFolder)
     EXPECT_EQ((*taken)->TakenOver()[0].computer, CommonUtils::ComputerName());
 }
 
+// What a killed save left of its new content goes once the next save holds the folder's lock,
+// when no other save can be writing one: only files named as ours with no other link; and a save
+// that does not get the lock removes nothing.
+TEST(PosixSaveLock, RemovesPendingFilesOfKilledSavesOnlyUnderTheLock)
+{
+    using namespace std::chrono_literals;
+    TempFolder folder;
+    folder.Write("DB.ini", "old");
+    folder.Write(".dbsetup-a1B2c3.tmp", "ours");
+    folder.Write(".dbsetup-linked.tmp", "ours, with a second link");
+    fs::create_hard_link(folder.Path() / ".dbsetup-linked.tmp", folder.Path() / "kept-link");
+    folder.Write(".dbsetup-a1B2c3", "not a name of ours");
+    folder.Write("other.tmp", "another program's");
+    const Names all = FolderEntries(folder);
+    {
+        // Another save holds the folder: its pending file may be live.
+        folder.Write(storage::kLockFileName,
+                     LockFileFormat::Encode({"jana", "JINY-PC", 1, 1, 1766000000, 0}));
+        EXPECT_FALSE(storage::TakeSaveLock(std::vector<std::string>{folder.File("DB.ini")}, 0ms));
+        fs::remove(folder.Path() / storage::kLockFileName);
+        EXPECT_EQ(FolderEntries(folder), all);
+    }
+    ASSERT_TRUE(storage::TakeSaveLock(std::vector<std::string>{folder.File("DB.ini")}, 0ms));
+    EXPECT_EQ(FolderEntries(folder), (Names{".dbsetup-a1B2c3", ".dbsetup-linked.tmp", "DB.ini",
+                                            "kept-link", "other.tmp"}));
+}
+
 // A lock file from another computer cannot be asked whether its process runs: its holder lives
 // as long as its beat goes on, and is taken for dead once the beat has stood still a while.
 TEST(PosixSaveLock, ALockFromAnotherComputerIsTakenOverOnlyOnceItsBeatStandsStill)
@@ -530,6 +557,8 @@ TEST(HeldSignals, ARequestToEndWaitsForTheSave)
         SCOPED_TRACE(signal);
         TempFolder folder;
         const int ended = InChild([&] {
+            // A shell starts background jobs with SIGINT ignored; the test is about its default.
+            ::signal(signal, SIG_DFL);
             {
                 const platform::HeldSignals held;
                 ::raise(signal);

@@ -512,6 +512,10 @@ private slots:
             {
                 throw Stop();
             }
+            void RemovePendingFiles(const fs::path& folder) override
+            {
+                platform::SystemFiles().RemovePendingFiles(folder);
+            }
             platform::Result<fs::path> Resolve(const fs::path& path) override
             {
                 return platform::SystemFiles().Resolve(path);

@@ -148,6 +148,11 @@ Result<> FaultyFileSystem::Remove(const fs::path& path, const platform::FileIden
     return platform::SystemFiles().Remove(path, identity);
 }
 
+void FaultyFileSystem::RemovePendingFiles(const fs::path& folder)
+{
+    platform::SystemFiles().RemovePendingFiles(folder);
+}
+
 Result<fs::path> FaultyFileSystem::Resolve(const fs::path& path)
 {
     return platform::SystemFiles().Resolve(path);

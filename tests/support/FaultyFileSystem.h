@@ -44,6 +44,7 @@ public:
     CreateNew(const std::filesystem::path& path, std::string_view content) override;
     platform::Result<> Remove(const std::filesystem::path& path,
                               const platform::FileIdentity& identity) override;
+    void RemovePendingFiles(const std::filesystem::path& folder) override;
     platform::Result<std::filesystem::path> Resolve(const std::filesystem::path& path) override;
     platform::Result<std::filesystem::path> MountRoot(const std::filesystem::path& path) override;
 

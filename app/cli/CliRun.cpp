@@ -34,10 +34,11 @@ platform::Result<TProgram, std::string> FindProgram(const TCliCommand& command)
         iniPath = CommonUtils::ProgramDir() + platform::DirectorySeparator() + "dbsetup.ini";
     } else {
         // A relative name is taken from the current folder, as a shell user means it; the
-        // settings then lie next to the INI file, wherever dbsetup-cli is started from.
+        // settings then lie next to the INI file, wherever dbsetup-cli is started from. ".." is
+        // left to the system, which follows a link before it, where dropping it would not.
         const std::filesystem::path given(
             std::u8string(command.iniFile.begin(), command.iniFile.end()));
-        const std::u8string full = std::filesystem::absolute(given).lexically_normal().u8string();
+        const std::u8string full = std::filesystem::absolute(given).u8string();
         std::optional<std::string> inCodePage =
             CodePage1250::FromUtf8(std::string(full.begin(), full.end()));
         if (!inCodePage)

@@ -326,14 +326,13 @@ class CliTest(CliFixture, unittest.TestCase):
              "Chyba: Heslo se na příkazovém řádku nezadává"),
             ("an unknown key", files(), ["Port=1"], 2, "Chyba: Neznámý klíč „Port“"),
         ]
-        for name, prepare, arguments, code, says in rows:
+        for name, prepare, arguments, code, says, *limit in rows:
+            limit = limit[0] if limit else None
             with self.subTest(name):
                 for entry in self.folder.iterdir():
                     if entry.name not in PROGRAMS:
                         entry.unlink()
                 prepare()
-                limit = next((a for a in arguments if callable(a)), None)
-                arguments = [a for a in arguments if not callable(a)]
                 before = self.state()
                 result = self.cli("set", "--restart", self.restart_command(), *arguments,
                                   preexec_fn=limit)

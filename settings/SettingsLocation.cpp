@@ -37,6 +37,17 @@ platform::Result<TProgram, TUnusableProgramFolder> ThisProgram()
                     executable};
 }
 
+platform::Result<TProgram, TUnusableProgramFolder> ProgramOfIni(const std::string& iniPath)
+{
+    const std::string executable = platform::ExecutablePath();
+    if (executable.empty())
+        return TUnusableProgramFolder{CommonUtils::PathDir(platform::ExecutablePathAsSpelled())};
+    const std::string dir = CommonUtils::PathDir(iniPath);
+    // The program whose INI file it is, by the rule that names the INI file after the program.
+    const std::string owner = InDirectory(dir, CommonUtils::FileBaseName(iniPath));
+    return TProgram{dir, iniPath, executable, {owner, owner + ".exe"}};
+}
+
 TSettingsLocation LoadSettingsLocation(const TProgram& program, const IniFile& programIni)
 {
     using namespace SettingsKeys;

@@ -37,6 +37,9 @@ struct TProgram
     std::string Dir;
     std::string IniPath;
     std::string ExecutablePath;
+    // Other programs that keep their settings in IniPath (the dialog, when dbsetup-cli runs): a
+    // save must not write over them either.
+    std::vector<std::string> OtherExecutablePaths{};
 };
 
 // The program's folder cannot hold its settings files: the system cannot tell where the program
@@ -65,6 +68,12 @@ namespace SettingsForm {
 
 // This program: its folder and INI file, or why they cannot be used.
 platform::Result<TProgram, TUnusableProgramFolder> ThisProgram();
+
+// The settings whose program INI file is iniPath (a full path), for this program when it is a
+// front end of another one, as dbsetup-cli is of the dialog: the folder is the INI file's, and the
+// program named after the INI file beside it (with or without ".exe") is kept from being written
+// over as this one is.
+platform::Result<TProgram, TUnusableProgramFolder> ProgramOfIni(const std::string& iniPath);
 
 // What the program INI file says (programIni, its content), with the defaults and bare file
 // names resolved into the program's folder.

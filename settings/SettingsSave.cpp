@@ -163,11 +163,24 @@ std::vector<storage::FileChange> Changes(const std::vector<PlannedFile>& plan)
     return changes;
 }
 
-bool WritesAnything(const std::vector<PlannedFile>& plan)
+// The files of the plan that do not hold their new content yet: the only ones a save writes.
+std::vector<std::string> FilesToWrite(const std::vector<PlannedFile>& plan)
 {
-    return std::any_of(plan.begin(), plan.end(), [](const PlannedFile& file) {
-        return !file.file->Exists || file.file->Content != file.change.content;
-    });
+    std::vector<std::string> paths;
+    for (const PlannedFile& file : plan)
+        if (!file.file->Exists || file.file->Content != file.change.content)
+            paths.push_back(file.file->Path);
+    return paths;
+}
+
+TSaveReport Report(const TSettings& now, const TFieldTexts& fields,
+                   const std::vector<PlannedFile>& plan)
+{
+    TSaveReport report;
+    report.changedFields = ChangedFields(now, fields);
+    report.writtenFiles = FilesToWrite(plan);
+    report.written = !report.writtenFiles.empty();
+    return report;
 }
 
 // How many times a save reads the files again when another program changed one of them between
@@ -180,13 +193,18 @@ std::vector<TSaveRefusal> AliasedFiles(const TSettings& settings)
 {
     const TSettingsLocation& location = settings.Location;
     // The pairs a save would destroy: the password file is written whole.
-    const std::pair<const std::string*, const std::string*> pairs[] = {
+    std::vector<std::pair<const std::string*, const std::string*>> pairs = {
         {&location.ProgramIniPath, &location.PasswordFilePath},
         {&location.DatabaseIniPath, &location.PasswordFilePath},
         {&location.ProgramIniPath, &settings.Program.ExecutablePath},
         {&location.DatabaseIniPath, &settings.Program.ExecutablePath},
         {&location.PasswordFilePath, &settings.Program.ExecutablePath},
     };
+    // The other programs of the same settings, such as the dialog beside dbsetup-cli.
+    for (const std::string& program : settings.Program.OtherExecutablePaths)
+        for (const std::string* file :
+             {&location.ProgramIniPath, &location.DatabaseIniPath, &location.PasswordFilePath})
+            pairs.emplace_back(file, &program);
     std::vector<TSaveRefusal> aliased;
     for (const auto& [first, second] : pairs)
         if (platform::SameFile(*first, *second))
@@ -245,7 +263,7 @@ platform::Result<TSaveReport, TSaveRefusal> PlanSaveNow(const TSettings& setting
     const std::vector<PlannedFile> plan = Plan(now, fields);
     if (Check checked = CheckPlan(settings, now, fields, plan); !checked)
         return checked.error();
-    return TSaveReport{ChangedFields(now, fields), WritesAnything(plan), {}};
+    return Report(now, fields, plan);
 }
 
 platform::Result<TSaveReport, TSaveProblem> SaveSettings(const TSettings& settings,
@@ -280,8 +298,10 @@ platform::Result<TSaveReport, TSaveProblem> SaveSettings(const TSettings& settin
         const std::vector<PlannedFile> plan = Plan(now, fields);
         if (Check checked = CheckPlan(settings, now, fields, plan); !checked)
             return TSaveProblem(checked.error());
-        report.changedFields = ChangedFields(now, fields);
-        report.written = WritesAnything(plan);
+        TSaveReport planned = Report(now, fields, plan);
+        report.changedFields = std::move(planned.changedFields);
+        report.writtenFiles = std::move(planned.writtenFiles);
+        report.written = planned.written;
         const platform::Result<void, storage::WriteFailure> written =
             storage::WriteFiles(Changes(plan));
         if (written)

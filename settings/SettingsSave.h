@@ -65,6 +65,8 @@ struct TSaveReport
     // Whether any file was written; a file that holds its new content already keeps even its
     // time stamps.
     bool written = false;
+    // The files written (or, in a dry run, to be written), in the order a save writes them.
+    std::vector<std::string> writtenFiles;
     // What the save found of an earlier, interrupted save of the same files, and settled first.
     storage::RecoveryReport recovered;
     // Locks of saves whose holders had died, which this save took over.

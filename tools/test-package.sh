@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the .deb from build/ with CPack, installs it (apt-get, as root, with its dependencies),
-# checks that the installed dbsetup keeps its settings files in its program folder, and removes
-# the package again, on every path. A dbsetup package installed before is replaced and then
-# removed; the settings files in the program folder are kept as they were.
+# checks that the installed dbsetup and dbsetup-cli keep their settings files in their program
+# folder, and removes the package again, on every path. A dbsetup package installed before is
+# replaced and then removed; the settings files in the program folder are kept as they were.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +21,7 @@ package=${packages[0]}
 # The listing is read whole before it is searched, so no reader ends the writer early.
 contents=$(dpkg-deb -c "$package")
 for expected in "./usr/bin/dbsetup -> $program_dir/dbsetup" ".$program_dir/dbsetup" \
+    "./usr/bin/dbsetup-cli -> $program_dir/dbsetup-cli" ".$program_dir/dbsetup-cli" \
     ./usr/share/applications/dbsetup.desktop; do
     if [[ $contents != *" $expected"* ]]; then
         echo "package: $package lacks $expected; it holds:" >&2
@@ -37,5 +38,6 @@ trap remove EXIT
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=600 \
     --allow-downgrades --reinstall "./$package" >/dev/null
 
-python3 tests/e2e/check_installed.py /usr/bin/dbsetup "$program_dir"
-echo "package: $package installs, and its dbsetup keeps its files in $program_dir"
+python3 tests/e2e/check_installed.py /usr/bin/dbsetup "$program_dir" /usr/bin/dbsetup-cli
+echo "package: $package installs, and its dbsetup and dbsetup-cli keep their files in" \
+    "$program_dir"

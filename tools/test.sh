@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets up and builds dbsetup with everything its tests need, then runs the whole test suite: the
-# native tests, the same under the sanitizers, a short fuzzing run, the core's tests built for
-# Windows and run under Wine, dbsetup.exe built and tested under Wine, and the Debian package.
+# native tests (an Ansible playbook over dbsetup-cli among them), the same under the sanitizers, a
+# short fuzzing run, the core's tests built for Windows and run under Wine, dbsetup.exe built and
+# tested under Wine, and the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh python3 xvfb xdotool x11-xserver-utils xclip imagemagick
+tools/setup.sh python3 xvfb xdotool x11-xserver-utils xclip imagemagick ansible
 ctest --test-dir build --output-on-failure --timeout 300
 tools/test-sanitizers.sh
 tools/fuzz-short.sh

@@ -11,6 +11,7 @@
 #include "PasswordFileFormat.h"
 #include "Platform.h"
 #include "SettingsFiles.h"
+#include "SettingsSave.h"
 #include "TempFolder.h"
 #include "Utf16File.h"
 
@@ -259,6 +260,34 @@ TEST_F(SettingsLocationTest, Utf16ProgramIniIsReadAndWrittenInUtf16)
     EXPECT_EQ(saved.Content(),
               Utf16File(u"[Ini]\r\nAdresa=\"Účetnictví.ini\"\r\nBin=1\r\nPassw=\r\n"
                         u"Sekce=Databáze\r\nJméno počítače v hlavičce=0\r\n"));
+}
+
+// A front end of another program, as dbsetup-cli is of the dialog, is given that program's INI
+// file: the settings lie next to it, and a save keeps off the program named after it as it keeps
+// off the running one.
+TEST_F(SettingsLocationTest, AnotherProgramsIniFileKeepsThatProgramFromBeingWrittenOver)
+{
+    const platform::Result<TProgram, TUnusableProgramFolder> program =
+        ProgramOfIni(folder.File("Setup.ini"));
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->Dir, folder.Path().string());
+    EXPECT_EQ(program->IniPath, folder.File("Setup.ini"));
+    EXPECT_EQ(program->ExecutablePath, platform::ExecutablePath());
+    folder.Write("Setup.ini", "[Ini]\r\nAdresa=DB.ini\r\n");
+    EXPECT_EQ(ReadSettings(*program).Location.DatabaseIniPath, folder.File("DB.ini"));
+
+    for (const std::string name : {"Setup", "Setup.exe"}) {
+        SCOPED_TRACE(name);
+        folder.Write(name, "the program");
+        folder.Write("Setup.ini", "[Ini]\r\nPassw=" + name + "\r\n");
+        const std::vector<TSaveRefusal> aliased = AliasedFiles(ReadSettings(*program));
+        ASSERT_EQ(aliased.size(), 1u);
+        EXPECT_EQ(aliased[0].reason, TSaveRefusal::Reason::Aliased);
+        EXPECT_EQ(aliased[0].path, folder.File(name));
+        EXPECT_EQ(aliased[0].other, folder.File(name));
+    }
+    folder.Write("Setup.ini", "[Ini]\r\nPassw=DB.dat\r\n");
+    EXPECT_TRUE(AliasedFiles(ReadSettings(*program)).empty());
 }
 
 } // namespace

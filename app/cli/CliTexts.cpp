@@ -1,0 +1,90 @@
+#include "CliTexts.h"
+
+namespace CliTexts {
+
+std::string Help()
+{
+    return "Nastavení databáze z příkazového řádku.\n"
+           "\n"
+           "Použití:\n"
+           "  dbsetup-cli [--ini SOUBOR] show [--json]\n"
+           "  dbsetup-cli [--ini SOUBOR] set [--json] [--dry-run] [--password-stdin]\n"
+           "              [--restart \"PŘÍKAZOVÝ ŘÁDEK\"] Klíč=Hodnota...\n"
+           "\n"
+           "  show              vypíše soubory nastavení a hodnoty (heslo nikdy, jen zda je "
+           "zadáno)\n"
+           "  set               zapíše zadané hodnoty; ostatní zůstanou, jak jsou v souborech\n"
+           "\n"
+           "Klíče: Host, User, Database, MaxSegmentSQL, MinZip (velikosti 65536 až 16777216,\n"
+           "jen když je v souboru programu zapnut klíč Bin).\n"
+           "\n"
+           "  --ini SOUBOR      soubor programu (jinak dbsetup.ini ve složce dbsetup-cli)\n"
+           "  --json            výstup v JSON\n"
+           "  --dry-run         vše zkontroluje a vypíše, co by se změnilo; nic nezapíše\n"
+           "  --password-stdin  heslo je první řádek standardního vstupu\n"
+           "  --restart ŘÁDEK   po změně spustí program jako dialog Nastavení databáze\n"
+           "\n"
+           "Návratové kódy: 0 hotovo (změněno i beze změny), 1 neočekávaná chyba, 2 chybné "
+           "použití,\n"
+           "3 odmítnutá hodnota, 4 odmítnutý soubor, 5 soubory zapisuje jiný program,\n"
+           "6 zápis selhal (soubory byly vráceny).\n";
+}
+
+std::string HelpHint()
+{
+    return "Nápověda: dbsetup-cli --help\n";
+}
+
+std::string NoPasswordGiven()
+{
+    return "Na standardním vstupu není heslo (volba --password-stdin čte jeho první řádek).";
+}
+
+std::string PasswordTooLong()
+{
+    return "Heslo na standardním vstupu je delší než jakékoli, které soubor s heslem pojme.";
+}
+
+std::string IncompletePassword(const std::string& path)
+{
+    return "Soubor s heslem „" + path +
+           "“ se nepodařilo načíst celý (chyba 100). Uložení by do něj zapsalo jen načtenou část "
+           "hesla, a proto se nic neuloží. Zadejte heslo volbou --password-stdin.";
+}
+
+std::string IncompletePasswordKept(const std::string& path)
+{
+    return "Soubor s heslem „" + path + "“ se nepodařilo načíst celý (chyba 100).";
+}
+
+std::string IniPathUnusable(const std::string& path)
+{
+    return "Cesta „" + path +
+           "“ obsahuje znaky, které nelze zapsat v kódové stránce 1250; program by podle ní "
+           "nenašel své soubory nastavení.";
+}
+
+std::string FilesPutBack(bool later)
+{
+    if (later)
+        return "Soubory zapsané před chybou se teď nepodařilo vrátit; vrátí se do stavu před "
+               "uložením při příštím spuštění dbsetup nebo dbsetup-cli.";
+    return "Všechny soubory jsou, jak byly před uložením.";
+}
+
+std::string CompanionNotStarted(const std::string& commandLine)
+{
+    return "Program „" + commandLine + "“ se nepodařilo spustit.";
+}
+
+std::string OutOfMemory()
+{
+    return "Programu došla paměť, a proto musí skončit.";
+}
+
+std::string UnexpectedError(const std::string& detail)
+{
+    return "Program musí skončit kvůli neočekávané chybě:\n\n" + detail;
+}
+
+} // namespace CliTexts

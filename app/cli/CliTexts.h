@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// dbsetup-cli's own texts, in Czech (UTF-8), for what the dialog has no box for.
+namespace CliTexts {
+
+std::string Help();
+// After a usage error: where the help is.
+std::string HelpHint();
+
+std::string NoPasswordGiven();
+std::string PasswordTooLong();
+// The password file could not be read whole (error 100): a save would write the part read.
+std::string IncompletePassword(const std::string& path);
+std::string IncompletePasswordKept(const std::string& path);
+// path: the --ini file as given, which the code page cannot hold.
+std::string IniPathUnusable(const std::string& path);
+// A write failed; what became of the files written before it.
+std::string FilesPutBack(bool later);
+std::string CompanionNotStarted(const std::string& commandLine);
+// The dialog's words when the program must end (app/GuardedRun.cpp).
+std::string OutOfMemory();
+std::string UnexpectedError(const std::string& detail);
+
+} // namespace CliTexts

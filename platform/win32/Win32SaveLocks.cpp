@@ -1,10 +1,8 @@
 #include "FileLock.h"
-#include "JournalFormat.h"
 #include "Win32Io.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cwchar>
 #include <mutex>
 #include <set>
@@ -13,24 +11,30 @@
 namespace platform {
 namespace {
 
+// FNV-1a, 64 bits, as every dbsetup has named its mutexes, so that saves of older and newer
+// versions on one machine still hold each other off.
+std::uint64_t Hash(std::string_view bytes)
+{
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char byte : bytes) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 0x100000001B3ull;
+    }
+    return hash;
+}
+
 // The name of the mutex for the file at path: one per file, the same for every process and every
 // user of the machine, whatever letter case or form of the path names the file.
 Result<std::wstring> MutexName(const std::string& path)
 {
-    const DWORD length = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
-    std::string full(length, '\0');
-    if (length == 0 || ::GetFullPathNameA(path.c_str(), length, full.data(), nullptr) == 0)
-        return LastWin32Error();
-    full.resize(std::strlen(full.c_str()));
-    const int wideLength =
-        ::MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()), wide.data(),
-                          wideLength);
+    Result<std::wstring> full = FullPath(Widened(path));
+    if (!full)
+        return full.error();
+    std::wstring& wide = *full;
     ::CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
     // A mutex name holds no backslash after its namespace: the path goes in as a hash.
-    const std::uint64_t hash = JournalFormat::Hash(std::string_view(
-        reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t)));
+    const std::uint64_t hash = Hash(std::string_view(reinterpret_cast<const char*>(wide.data()),
+                                                     wide.size() * sizeof(wchar_t)));
     wchar_t name[64];
     std::swprintf(name, 64, L"Global\\dbsetup-save-%016llx", static_cast<unsigned long long>(hash));
     return std::wstring(name);

@@ -216,6 +216,9 @@ std::string RefusedFile(const TRefusedFile& file)
     case platform::Failure::Reason::NotARegularFile:
         reason = Czech(u"Nejde o obyčejný soubor.");
         break;
+    case platform::Failure::Reason::NameTooLong:
+        reason = Czech(u"Cesta k souboru je delší, než systém dovolí.");
+        break;
     default:
         reason = Czech(u"Systém jej nedovolí přečíst (chyba ") + Number(file.Refusal) + ").";
         break;

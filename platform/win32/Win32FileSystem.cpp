@@ -1,362 +1,517 @@
 #include "FileSystem.h"
 #include "Win32Io.h"
-#include "WriteJournal.h"
 
-#include <aclapi.h>
-#include <algorithm>
-#include <array>
-#include <cstdio>
+#include <random>
 #include <utility>
 #include <vector>
 #include <windows.h>
 
 namespace platform {
-namespace {
 
-using namespace Win32Io;
+std::filesystem::path SystemPath(const std::string& text)
+{
+    return std::filesystem::path(Widened(text));
+}
+
+std::string PathText(const std::filesystem::path& path)
+{
+    const std::wstring& wide = path.native();
+    if (std::optional<std::string> text = Narrowed(wide))
+        return *std::move(text);
+    // One character at a time, a pair of surrogates being one.
+    std::string text;
+    for (std::size_t at = 0; at < wide.size();) {
+        const std::size_t length =
+            IS_HIGH_SURROGATE(wide[at]) && at + 1 < wide.size() && IS_LOW_SURROGATE(wide[at + 1])
+                ? 2
+                : 1;
+        text += Narrowed(std::wstring_view(wide).substr(at, length)).value_or("?");
+        at += length;
+    }
+    return text;
+}
+
+std::string PathBytes(const std::filesystem::path& path)
+{
+    return Utf8(path.native());
+}
+
+std::filesystem::path PathFromBytes(std::string_view bytes)
+{
+    return std::filesystem::path(WidenedUtf8(bytes));
+}
+
+Failure::Reason ReasonOfSystemNumber(int number)
+{
+    switch (number) {
+    case ERROR_SHARING_VIOLATION:
+        return Failure::Reason::InUse;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return Failure::Reason::NameTooLong;
+    case ERROR_CANCELLED:
+        return Failure::Reason::Cancelled;
+    default:
+        return Failure::Reason::System;
+    }
+}
+
+Failure AccessDenied()
+{
+    return Failure::System(ERROR_ACCESS_DENIED);
+}
 
 Failure TooLarge()
 {
     return Failure::WithSystemNumber(Failure::Reason::TooLarge, ERROR_FILE_TOO_LARGE);
 }
 
-class Win32InputFile final : public InputFile
+bool FolderRefused(const Failure& failure)
 {
-public:
-    explicit Win32InputFile(HANDLE handle) : handle_(handle) {}
-    ~Win32InputFile() override
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            ::CloseHandle(handle_);
-    }
-
-    Result<std::string> ReadToEnd() override { return ReadAll(handle_, kMaxSettingsFileSize); }
-
-    Result<> Close() override
-    {
-        if (::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)))
-            return {};
-        return LastWin32Error();
-    }
-
-private:
-    HANDLE handle_;
-};
-
-// Writes content over the file at path, as the Windows profile functions write theirs, but as
-// safely as a replacement: refused before its first byte when the disk has no room for it, and
-// with the old content in a journal until the new one is complete and flushed, so that a write
-// that fails is undone at once and one that is cut short at the next start.
-Result<> WriteInPlaceSafely(const std::string& path, std::string_view content)
-{
-    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareReadWrite,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return LastWin32Error();
-    const auto close = [handle](Result<> result) {
-        if (!::CloseHandle(handle) && result)
-            return Result<>(LastWin32Error());
-        return result;
-    };
-    const Result<std::string> old = ReadAll(handle, kMaxSettingsFileSize);
-    if (!old)
-        return close(old.error());
-    if (Result<> room = RoomFor(path, old->size(), content.size()); !room)
-        return close(room);
-    Result<std::unique_ptr<WriteJournal>> journal = WriteJournal::Begin(path, *old, content);
-    if (!journal)
-        return close(journal.error());
-    const Result<> written = Overwrite(handle, content);
-    if (!written) {
-        // Undone with the old content; should that fail too, the journal stays for the next
-        // start to undo the write.
-        if (Overwrite(handle, *old))
-            static_cast<void>((*journal)->End());
-        return close(written);
-    }
-    // The new content is complete: a journal that cannot go now is found to have nothing to undo
-    // at the next start, and goes then.
-    static_cast<void>((*journal)->End());
-    return close(written);
+    return failure.Number() == ERROR_ACCESS_DENIED || failure.Number() == ERROR_WRITE_PROTECT;
 }
 
-// ReplaceFileA is refused for these while the file itself may still be written: another program
-// holds it open without sharing its deletion (the companion, say), or the folder's security
-// withholds what a replacement needs.
-bool ReplacementRefused(DWORD error)
+namespace {
+
+using namespace Win32Io;
+namespace fs = std::filesystem;
+
+Failure NotARegularFile(DWORD error)
+{
+    return Failure::WithSystemNumber(Failure::Reason::NotARegularFile, static_cast<int>(error));
+}
+
+FileIdentity IdentityIn(const BY_HANDLE_FILE_INFORMATION& information)
+{
+    return {information.dwVolumeSerialNumber,
+            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+// The attributes that say what a file is rather than what may be done with it, which a
+// replacement keeps: DB.dat, say, is often hidden and a system file. Read-only is not among them:
+// such a file is not written at all.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+class Win32OpenFile final : public OpenFile
+{
+public:
+    // path: the file's path in its long form.
+    Win32OpenFile(Handle handle, std::wstring path)
+        : handle_(std::move(handle)), path_(std::move(path))
+    {
+    }
+
+    HANDLE Native() const { return handle_.Get(); }
+
+    Result<FileInfo> Info() override
+    {
+        const Result<BY_HANDLE_FILE_INFORMATION> information = InformationOf(handle_.Get());
+        if (!information)
+            return information.error();
+        FileInfo file;
+        file.kind = (information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                        ? PathKind::Directory
+                        : PathKind::File;
+        file.size = (std::uint64_t{information->nFileSizeHigh} << 32) | information->nFileSizeLow;
+        file.identity = IdentityIn(*information);
+        file.linked = information->nNumberOfLinks > 1;
+        file.readOnly = (information->dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+        return file;
+    }
+
+    Result<std::string> ReadAll(std::uint64_t limit) override
+    {
+        return Win32Io::ReadAll(handle_.Get(), limit);
+    }
+
+    Result<> Reserve(std::uint64_t size) override
+    {
+        LARGE_INTEGER current = {};
+        if (!::GetFileSizeEx(handle_.Get(), &current))
+            return LastWin32Error();
+        const auto old = static_cast<std::uint64_t>(current.QuadPart);
+        return size > old ? RoomFor(FolderOf(path_).native(), size - old) : Result<>();
+    }
+
+    Result<> Overwrite(std::string_view content) override
+    {
+        return Win32Io::Overwrite(handle_.Get(), content);
+    }
+
+    Result<> TryLockByte(std::uint64_t offset) override
+    {
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        if (::LockFileEx(handle_.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                         0, &at))
+            return {};
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_LOCK_VIOLATION)
+            return Failure::WithSystemNumber(Failure::Reason::Busy, static_cast<int>(error));
+        return Failure::System(static_cast<int>(error));
+    }
+
+    Result<> Close() override { return handle_.Close(); }
+
+private:
+    Handle handle_;
+    std::wstring path_;
+};
+
+// --- The pending file of a replacement.
+
+// The new content goes to a file of the target's folder with a short name of its own, whatever
+// the length of the target's name. It is marked for removal from its creation until it takes the
+// target's place, so that the system removes it when a save is cut off, however the process ends.
+constexpr std::wstring_view kPendingPrefix = L".dbsetup-";
+constexpr std::wstring_view kPendingSuffix = L".tmp";
+
+// ReplaceFileW and the opening for a deletion that comes before it are refused for these while
+// the file itself may still be written: another program holds it open without sharing its
+// deletion (the companion, say), or the folder's security withholds what a replacement needs.
+bool ReplacementRefused(int error)
 {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
            error == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
-class Win32InPlaceReplacement final : public ReplacementFile
+Failure NotReplaceable(const Failure& failure)
+{
+    return Failure::WithSystemNumber(Failure::Reason::NotReplaceable, failure.Number());
+}
+
+class Win32PendingFile final : public PendingFile
 {
 public:
-    explicit Win32InPlaceReplacement(std::string target) : target_(std::move(target)) {}
-
-    Result<> Write(std::span<const std::byte> data) override
-    {
-        content_.append(reinterpret_cast<const char*>(data.data()), data.size());
-        return {};
-    }
-
-    Result<> Commit() override { return WriteInPlaceSafely(target_, content_); }
-
-private:
-    std::string target_;
-    std::string content_;
-};
-
-class Win32RenamedReplacement final : public ReplacementFile
-{
-public:
-    Win32RenamedReplacement(HANDLE handle, std::string temporary, std::string target)
-        : handle_(handle), temporary_(std::move(temporary)), target_(std::move(target))
+    // name and target in their long form; replacing: target exists and is replaced, not created.
+    Win32PendingFile(Handle handle, std::wstring name, std::wstring target, bool replacing)
+        : handle_(std::move(handle)), name_(std::move(name)), target_(std::move(target)),
+          replacing_(replacing)
     {
     }
 
-    ~Win32RenamedReplacement() override { Discard(); }
+    // Still open, it goes with its handle: it is marked for removal.
+    ~Win32PendingFile() override = default;
 
-    // The content is kept as well, to be written in place should the replacement be refused.
-    Result<> Write(std::span<const std::byte> data) override
+    HANDLE Native() const { return handle_.Get(); }
+
+    Result<> Write(std::string_view content) override
     {
-        content_.append(reinterpret_cast<const char*>(data.data()), data.size());
-        return WriteAll(handle_, data);
+        Result<> written = RoomFor(FolderOf(name_).native(), content.size());
+        if (written)
+            written = Win32Io::Overwrite(handle_.Get(), content);
+        return written;
     }
 
     Result<> Commit() override
     {
-        Result<> committed;
-        if (!::FlushFileBuffers(handle_))
-            committed = LastWin32Error();
-        if (!::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) && committed)
-            committed = LastWin32Error();
+        // Closed first, and kept: ReplaceFileW opens the new file without sharing it.
+        Result<> committed = RemoveWhenClosed(handle_.Get(), false);
         if (committed)
-            committed = Replace();
-        Discard();
+            committed = handle_.Close();
+        if (committed)
+            committed = replacing_ ? Replace() : Move();
+        if (!committed) {
+            if (handle_)
+                static_cast<void>(RemoveWhenClosed(handle_.Get()));
+            else
+                ::DeleteFileW(name_.c_str());
+        }
         return committed;
     }
 
 private:
-    // ReplaceFileA carries the old file's attributes and security over to the new content.
+    // ReplaceFileW carries the old file's security over to the new content.
     Result<> Replace() const
     {
-        if (::GetFileAttributesA(target_.c_str()) == INVALID_FILE_ATTRIBUTES)
-            return Move();
-        if (::ReplaceFileA(target_.c_str(), temporary_.c_str(), nullptr,
-                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        if (::ReplaceFileW(target_.c_str(), name_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                           nullptr, nullptr))
             return {};
-        const DWORD error = ::GetLastError();
-        // Without the old file, which a failed ReplaceFileA can leave gone, the new one moves in.
-        if (::GetFileAttributesA(target_.c_str()) == INVALID_FILE_ATTRIBUTES)
+        const Failure failure = LastWin32Error();
+        // Without the old file, which a failed ReplaceFileW can leave gone, the new one moves in.
+        if (::GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            ::GetLastError() == ERROR_FILE_NOT_FOUND)
             return Move();
-        if (ReplacementRefused(error))
-            return WriteInPlaceSafely(target_, content_);
-        return Failure::System(static_cast<int>(error));
+        return ReplacementRefused(failure.Number()) ? NotReplaceable(failure) : failure;
     }
 
     Result<> Move() const
     {
-        if (::MoveFileExA(temporary_.c_str(), target_.c_str(),
+        if (::MoveFileExW(name_.c_str(), target_.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return {};
         return LastWin32Error();
     }
 
-    void Discard()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
-        if (!temporary_.empty())
-            ::DeleteFileA(temporary_.c_str());
-        temporary_.clear();
-    }
-
-    HANDLE handle_;
-    std::string temporary_;
-    std::string target_;
-    std::string content_;
+    Handle handle_;
+    std::wstring name_;
+    std::wstring target_;
+    bool replacing_;
 };
 
-// Our temporary files are named after the file they replace: "DB.dat.dbsetup-0123abcd.tmp"
-// beside "DB.dat", whatever form the path takes.
-constexpr std::string_view kTemporaryMark = ".dbsetup-";
-constexpr std::string_view kTemporaryEnd = ".tmp";
-constexpr std::size_t kTemporaryDigits = 8;
-
-std::string::size_type NameStart(const std::string& path)
+// A new file for the new content in folder (its long form), held without sharing and marked for
+// removal; name gets its path.
+Result<Handle> CreatePending(const std::wstring& folder, std::wstring& name)
 {
-    const std::size_t delimiter = path.find_last_of("\\/:");
-    return delimiter == std::string::npos ? 0 : delimiter + 1;
-}
-
-bool IsTemporaryName(std::string_view name, std::string_view target)
-{
-    if (name.size() !=
-            target.size() + kTemporaryMark.size() + kTemporaryDigits + kTemporaryEnd.size() ||
-        !name.starts_with(std::string(target) + std::string(kTemporaryMark)) ||
-        !name.ends_with(kTemporaryEnd))
-        return false;
-    const std::string_view digits =
-        name.substr(target.size() + kTemporaryMark.size(), kTemporaryDigits);
-    return std::all_of(digits.begin(), digits.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-// The token's information of the given class, as the system lays it out; empty when it fails.
-std::vector<BYTE> TokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind)
-{
-    DWORD size = 0;
-    ::GetTokenInformation(token, kind, nullptr, 0, &size);
-    std::vector<BYTE> information(size);
-    if (size == 0 || !::GetTokenInformation(token, kind, information.data(), size, &size))
-        information.clear();
-    return information;
-}
-
-// Whether the file at path is owned by this process's user, or by the owner that files this
-// process creates get (an elevated administrator's files belong to the Administrators group).
-bool OwnedByUs(const std::string& path)
-{
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR security = nullptr;
-    if (::GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
-                                nullptr, nullptr, nullptr, &security) != ERROR_SUCCESS)
-        return false;
-    bool ours = false;
-    HANDLE token = nullptr;
-    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        const std::vector<BYTE> user = TokenInformation(token, TokenUser);
-        const std::vector<BYTE> creator = TokenInformation(token, TokenOwner);
-        ours = (!user.empty() &&
-                ::EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid)) ||
-               (!creator.empty() &&
-                ::EqualSid(owner, reinterpret_cast<const TOKEN_OWNER*>(creator.data())->Owner));
-        ::CloseHandle(token);
-    }
-    ::LocalFree(security);
-    return ours;
-}
-
-// Removes what killed saves of ours left beside path: files named as our temporary files are
-// named and owned by us. Another program's files never match both.
-void RemoveStrayTemporaries(const std::string& path)
-{
-    const std::string folder = path.substr(0, NameStart(path));
-    const std::string target = path.substr(NameStart(path));
-    WIN32_FIND_DATAA found;
-    const HANDLE search = ::FindFirstFileA(
-        (path + std::string(kTemporaryMark) + "*" + std::string(kTemporaryEnd)).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::string stray = folder + found.cFileName;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-            IsTemporaryName(found.cFileName, target) && OwnedByUs(stray))
-            ::DeleteFileA(stray.c_str());
-    } while (::FindNextFileA(search, &found));
-    ::FindClose(search);
-}
-
-// Creates a file of a fresh temporary name beside path.
-Result<HANDLE> CreateTemporaryBeside(const std::string& path, std::string& temporary)
-{
-    static unsigned counter = 0;
+    static std::mt19937 random(std::random_device{}());
+    constexpr wchar_t kDigits[] = L"0123456789abcdef";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::array<char, 16> digits;
-        std::snprintf(digits.data(), digits.size(), "%04lx%04x",
-                      static_cast<unsigned long>(::GetCurrentProcessId() & 0xFFFF),
-                      static_cast<unsigned>((::GetTickCount() + ++counter) & 0xFFFF));
-        temporary = path + std::string(kTemporaryMark) + digits.data() + std::string(kTemporaryEnd);
-        const HANDLE handle = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, kShareReadWrite,
-                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE)
+        std::wstring digits(8, L'0');
+        for (wchar_t& digit : digits)
+            digit = kDigits[random() % 16];
+        name =
+            folder + L'\\' + std::wstring(kPendingPrefix) + digits + std::wstring(kPendingSuffix);
+        Result<Handle> handle = Create(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL);
+        if (handle) {
+            if (Result<> marked = RemoveWhenClosed(handle->Get()); !marked) {
+                static_cast<void>(handle->Close());
+                ::DeleteFileW(name.c_str());
+                return marked.error();
+            }
             return handle;
-        const DWORD error = ::GetLastError();
+        }
+        const int error = handle.error().Number();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            return Failure::System(static_cast<int>(error));
+            return handle.error();
     }
     return Failure::System(ERROR_FILE_EXISTS);
 }
 
-Result<std::unique_ptr<ReplacementFile>> InPlace(const std::string& path)
+// Gives the new file the attributes of the old one that say what it is. Windows' ReplaceFileW
+// keeps them too; Wine's does not.
+Result<> GiveAttributes(HANDLE like, HANDLE to)
 {
-    return std::unique_ptr<ReplacementFile>(std::make_unique<Win32InPlaceReplacement>(path));
+    const Result<BY_HANDLE_FILE_INFORMATION> information = InformationOf(like);
+    if (!information)
+        return information.error();
+    FILE_BASIC_INFO basic = {};
+    // Zero leaves the times alone.
+    basic.FileAttributes = information->dwFileAttributes & kKeptAttributes;
+    if (basic.FileAttributes == 0)
+        return {};
+    if (!::SetFileInformationByHandle(to, FileBasicInfo, &basic, sizeof basic))
+        return LastWin32Error();
+    return {};
+}
+
+bool IsFolder(const std::wstring& longPath)
+{
+    const DWORD attributes = ::GetFileAttributesW(longPath.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool NotFound(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+           error == ERROR_DIRECTORY;
+}
+
+// The path the system opens for the file or folder at longPath, links followed, as the user
+// knows it.
+Result<fs::path> FinalPath(const std::wstring& longPath)
+{
+    Result<Handle> handle =
+        Create(longPath, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (!handle)
+        return handle.error();
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(handle->Get(), buffer.data(),
+                                                         static_cast<DWORD>(buffer.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return LastWin32Error();
+        if (length < buffer.size())
+            return ShortForm(std::wstring(buffer.data(), length));
+        buffer.resize(length + 1);
+    }
 }
 
 class Win32FileSystem final : public FileSystem
 {
 public:
-    PathKind Probe(const std::string& path) override
+    PathKind Probe(const fs::path& path) override
     {
-        const DWORD attributes = ::GetFileAttributesA(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            const DWORD error = ::GetLastError();
-            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                       ? PathKind::Missing
-                       : PathKind::Other;
+        const Result<std::wstring> name = LongPath(path);
+        if (!name || name->starts_with(LR"(\\.\)"))
+            return PathKind::Other;
+        DWORD attributes = ::GetFileAttributesW(name->c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return NotFound(::GetLastError()) ? PathKind::Missing : PathKind::Other;
+        // A link is followed to what it leads to.
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            Result<Handle> target =
+                Create(*name, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+            if (!target)
+                return NotFound(static_cast<DWORD>(target.error().Number())) ? PathKind::Missing
+                                                                             : PathKind::Other;
+            const Result<BY_HANDLE_FILE_INFORMATION> information = InformationOf(target->Get());
+            if (!information)
+                return PathKind::Other;
+            attributes = information->dwFileAttributes;
         }
+        if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0)
+            return PathKind::Other;
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Directory : PathKind::File;
     }
 
-    Result<std::unique_ptr<InputFile>> OpenInput(const std::string& path) override
+    Result<std::unique_ptr<OpenFile>> Open(const fs::path& path, Access access,
+                                           Links links) override
     {
-        const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ, kShareReadWrite, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            // A folder cannot be opened as a file; it is refused as what it is.
-            if (::GetLastError() == ERROR_ACCESS_DENIED && Probe(path) == PathKind::Directory)
-                return Failure::WithSystemNumber(Failure::Reason::NotARegularFile,
-                                                 ERROR_ACCESS_DENIED);
-            return LastWin32Error();
-        }
-        auto input = std::make_unique<Win32InputFile>(handle);
-        // A pipe or a device (CON, NUL, COM1) can wait for input or give bytes without end.
-        if (::GetFileType(handle) != FILE_TYPE_DISK)
-            return Failure::WithSystemNumber(Failure::Reason::NotARegularFile, ERROR_BAD_FILE_TYPE);
-        LARGE_INTEGER size = {};
-        if (!::GetFileSizeEx(handle, &size))
-            return LastWin32Error();
-        if (static_cast<std::uint64_t>(size.QuadPart) > kMaxSettingsFileSize)
-            return TooLarge();
-        return std::unique_ptr<InputFile>(std::move(input));
-    }
-
-    Result<std::unique_ptr<ReplacementFile>> OpenReplacement(const std::string& path) override
-    {
-        const DWORD attributes = ::GetFileAttributesA(path.c_str());
-        const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-        if (exists) {
-            // Checked here as well because writing by rename would get past the attribute.
-            if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
-                return Failure::System(ERROR_ACCESS_DENIED);
-            // Whatever else would refuse writing the file in place (its security, a program
-            // holding it without sharing) refuses the replacement too.
-            const HANDLE existing =
-                ::CreateFileA(path.c_str(), GENERIC_WRITE, kShareReadWrite, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (existing == INVALID_HANDLE_VALUE)
-                return LastWin32Error();
-            BY_HANDLE_FILE_INFORMATION information = {};
-            const bool linked = ::GetFileInformationByHandle(existing, &information) &&
-                                information.nNumberOfLinks > 1;
-            ::CloseHandle(existing);
-            // A replacement would leave the other names of the file with the old content.
-            if (linked)
-                return InPlace(path);
-        }
-
-        RemoveStrayTemporaries(path);
-        std::string temporary;
-        const Result<HANDLE> handle = CreateTemporaryBeside(path, temporary);
+        const Result<std::wstring> name = LongPath(path);
+        if (!name)
+            return name.error();
+        const DWORD rights = GENERIC_READ | (access == Access::ReadWrite ? GENERIC_WRITE : 0);
+        const DWORD flags =
+            FILE_ATTRIBUTE_NORMAL | (links == Links::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+        Result<Handle> handle = Create(*name, rights, kShareAll, OPEN_EXISTING, flags);
         if (!handle) {
-            // A folder that refuses new files may still let the file itself be written.
-            if (exists && handle.error().Number() == ERROR_ACCESS_DENIED)
-                return InPlace(path);
+            // A folder cannot be opened as a file; it is refused as what it is.
+            if (handle.error().Number() == ERROR_ACCESS_DENIED && IsFolder(*name))
+                return NotARegularFile(ERROR_ACCESS_DENIED);
             return handle.error();
         }
-        return std::unique_ptr<ReplacementFile>(
-            std::make_unique<Win32RenamedReplacement>(*handle, std::move(temporary), path));
+        // A pipe or a device (CON, NUL, COM1) can wait for input or give bytes without end.
+        if (::GetFileType(handle->Get()) != FILE_TYPE_DISK)
+            return NotARegularFile(ERROR_BAD_FILE_TYPE);
+        const Result<BY_HANDLE_FILE_INFORMATION> information = InformationOf(handle->Get());
+        if (!information)
+            return information.error();
+        if (links == Links::Refuse &&
+            (information->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            return Failure::WithSystemNumber(Failure::Reason::Link, ERROR_CANT_ACCESS_FILE);
+        if ((information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return NotARegularFile(ERROR_ACCESS_DENIED);
+        return std::unique_ptr<OpenFile>(
+            std::make_unique<Win32OpenFile>(std::move(*handle), std::move(*name)));
+    }
+
+    Result<std::unique_ptr<PendingFile>> CreateReplacement(const fs::path& target,
+                                                           OpenFile* like) override
+    {
+        const Result<std::wstring> name = LongPath(target);
+        if (!name)
+            return name.error();
+        if (like != nullptr) {
+            // A replacement takes the old file's name away: not while another program holds the
+            // file without sharing that, nor where this user may not delete it.
+            Result<Handle> deletable =
+                Create(*name, DELETE, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+            if (!deletable)
+                return ReplacementRefused(deletable.error().Number())
+                           ? NotReplaceable(deletable.error())
+                           : deletable.error();
+        }
+        std::wstring pendingName;
+        Result<Handle> handle = CreatePending(FolderOf(*name).native(), pendingName);
+        if (!handle) {
+            // A folder that refuses new files may still let the file itself be written.
+            if (like != nullptr && handle.error().Number() == ERROR_ACCESS_DENIED)
+                return NotReplaceable(handle.error());
+            return handle.error();
+        }
+        auto pending = std::make_unique<Win32PendingFile>(std::move(*handle), pendingName, *name,
+                                                          like != nullptr);
+        if (like != nullptr) {
+            if (Result<> given =
+                    GiveAttributes(static_cast<Win32OpenFile*>(like)->Native(), pending->Native());
+                !given)
+                return NotReplaceable(given.error());
+        }
+        return std::unique_ptr<PendingFile>(std::move(pending));
+    }
+
+    Result<std::unique_ptr<OpenFile>> CreateNew(const fs::path& path,
+                                                std::string_view content) override
+    {
+        const Result<std::wstring> name = LongPath(path);
+        if (!name)
+            return name.error();
+        Result<Handle> handle = Create(*name, GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+        if (!handle)
+            return handle.error();
+        if (Result<> written = Win32Io::Overwrite(handle->Get(), content); !written) {
+            static_cast<void>(RemoveWhenClosed(handle->Get()));
+            return written.error();
+        }
+        return std::unique_ptr<OpenFile>(
+            std::make_unique<Win32OpenFile>(std::move(*handle), std::move(*name)));
+    }
+
+    Result<> Remove(const fs::path& path, const FileIdentity& identity) override
+    {
+        const Result<std::wstring> name = LongPath(path);
+        if (!name)
+            return name.error();
+        // Opened without following a link, and removed through that opening: only the file of
+        // that identity can go.
+        Result<Handle> handle = Create(*name, DELETE | FILE_READ_ATTRIBUTES, kShareAll,
+                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+        if (!handle)
+            return handle.error();
+        const Result<BY_HANDLE_FILE_INFORMATION> information = InformationOf(handle->Get());
+        if (!information)
+            return information.error();
+        if (IdentityIn(*information) != identity)
+            return Failure::WithSystemNumber(Failure::Reason::NotTheFile, ERROR_FILE_EXISTS);
+        if (Result<> removed = RemoveWhenClosed(handle->Get()); !removed)
+            return removed;
+        return handle->Close();
+    }
+
+    void RemovePendingFiles(const fs::path& folder) override
+    {
+        const Result<std::wstring> longFolder = LongPath(folder);
+        if (!longFolder)
+            return;
+        const std::wstring pattern = *longFolder + L'\\' + std::wstring(kPendingPrefix) + L"*" +
+                                     std::wstring(kPendingSuffix);
+        WIN32_FIND_DATAW found;
+        const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return;
+        // Named as ours, eight digits between prefix and suffix, and a plain file: another
+        // program's file never is all of that. A pending file still open is marked for removal
+        // and goes with its handle; one a power cut left is removed here.
+        constexpr std::size_t kNameLength = kPendingPrefix.size() + 8 + kPendingSuffix.size();
+        do {
+            if ((found.dwFileAttributes &
+                 (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                std::wstring_view(found.cFileName).size() == kNameLength)
+                ::DeleteFileW((*longFolder + L'\\' + found.cFileName).c_str());
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+
+    Result<fs::path> Resolve(const fs::path& path) override
+    {
+        const Result<std::wstring> name = LongPath(path);
+        if (!name)
+            return name.error();
+        if (Result<fs::path> final = FinalPath(*name))
+            return final;
+        // Not there (yet): the folder is resolved, so that the name holds from any current
+        // folder and whatever links lead to the folder later.
+        const fs::path full = ShortForm(*name);
+        if (const Result<std::wstring> folder = LongPath(FolderOf(full))) {
+            if (Result<fs::path> final = FinalPath(*folder))
+                return *final / full.filename();
+        }
+        return full;
+    }
+
+    Result<fs::path> MountRoot(const fs::path& path) override
+    {
+        const Result<std::wstring> name = LongPath(path);
+        if (!name)
+            return name.error();
+        std::vector<wchar_t> root(name->size() + MAX_PATH);
+        if (!::GetVolumePathNameW(name->c_str(), root.data(), static_cast<DWORD>(root.size())))
+            return LastWin32Error();
+        return ShortForm(root.data());
     }
 };
 

@@ -8,6 +8,12 @@
 namespace platform::Win32Io {
 namespace {
 
+namespace fs = std::filesystem;
+
+constexpr std::wstring_view kLongPrefix = LR"(\\?\)";
+constexpr std::wstring_view kLongUncPrefix = LR"(\\?\UNC\)";
+constexpr std::wstring_view kDevicePrefix = LR"(\\.\)";
+
 // The largest piece one ReadFile or WriteFile call takes.
 DWORD Piece(std::size_t size)
 {
@@ -22,6 +28,57 @@ Result<> Rewind(HANDLE handle)
 }
 
 } // namespace
+
+Result<std::wstring> LongPath(const fs::path& path)
+{
+    const std::wstring& given = path.native();
+    if (given.starts_with(kLongPrefix) || given.starts_with(kDevicePrefix))
+        return given;
+    Result<std::wstring> full = FullPath(given);
+    if (!full)
+        return full.error();
+    // "NUL" or "C:\x\COM1" are made "\\.\NUL" and "\\.\COM1": devices, not files.
+    if (full->starts_with(kLongPrefix) || full->starts_with(kDevicePrefix))
+        return full;
+    if (full->starts_with(LR"(\\)"))
+        return std::wstring(kLongUncPrefix) + full->substr(2);
+    return std::wstring(kLongPrefix) + *full;
+}
+
+fs::path ShortForm(std::wstring path)
+{
+    if (path.starts_with(kLongUncPrefix))
+        return LR"(\\)" + path.substr(kLongUncPrefix.size());
+    // A volume without a drive letter ("\\?\Volume{...}\") has no other form.
+    if (path.starts_with(kLongPrefix) && path.size() >= kLongPrefix.size() + 2 &&
+        path[kLongPrefix.size() + 1] == L':')
+        return path.substr(kLongPrefix.size());
+    return path;
+}
+
+fs::path FolderOf(const fs::path& path)
+{
+    return path.has_parent_path() ? path.parent_path() : fs::path(L".");
+}
+
+Result<> Handle::Close()
+{
+    if (handle_ == INVALID_HANDLE_VALUE)
+        return {};
+    if (!::CloseHandle(Release()))
+        return LastWin32Error();
+    return {};
+}
+
+Result<Handle> Create(const std::wstring& longPath, DWORD access, DWORD sharing, DWORD disposition,
+                      DWORD flags)
+{
+    const HANDLE handle =
+        ::CreateFileW(longPath.c_str(), access, sharing, nullptr, disposition, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastWin32Error();
+    return Handle(handle);
+}
 
 Result<> WriteAll(HANDLE handle, std::span<const std::byte> data)
 {
@@ -38,14 +95,16 @@ Result<> WriteAll(HANDLE handle, std::span<const std::byte> data)
 
 Result<std::string> ReadAll(HANDLE handle, std::uint64_t limit)
 {
+    LARGE_INTEGER size = {};
+    if (!::GetFileSizeEx(handle, &size))
+        return LastWin32Error();
+    if (static_cast<std::uint64_t>(size.QuadPart) > limit)
+        return TooLarge();
     if (Result<> rewound = Rewind(handle); !rewound)
         return rewound.error();
     std::string content;
     // Growing the text chunk by chunk costs more than the reading itself on large files.
-    LARGE_INTEGER size = {};
-    if (::GetFileSizeEx(handle, &size) && size.QuadPart > 0 &&
-        static_cast<std::uint64_t>(size.QuadPart) <= limit)
-        content.reserve(static_cast<std::size_t>(size.QuadPart));
+    content.reserve(static_cast<std::size_t>(size.QuadPart));
     std::array<char, 65536> chunk;
     for (;;) {
         DWORD count = 0;
@@ -54,7 +113,7 @@ Result<std::string> ReadAll(HANDLE handle, std::uint64_t limit)
         if (count == 0)
             return content;
         if (content.size() + count > limit)
-            return Failure::WithSystemNumber(Failure::Reason::TooLarge, ERROR_FILE_TOO_LARGE);
+            return TooLarge();
         content.append(chunk.data(), count);
     }
 }
@@ -71,19 +130,36 @@ Result<> Overwrite(HANDLE handle, std::string_view content)
     return written;
 }
 
-Result<> RoomFor(const std::string& path, std::uint64_t oldSize, std::uint64_t size)
+Result<> RoomFor(const std::wstring& folder, std::uint64_t growth)
 {
-    if (size <= oldSize)
+    if (growth == 0)
         return {};
-    const std::size_t delimiter = path.find_last_of("\\/:");
-    std::string folder = delimiter == std::string::npos ? "." : path.substr(0, delimiter + 1);
-    ULARGE_INTEGER free = {};
-    if (!::GetDiskFreeSpaceExA(folder.c_str(), &free, nullptr, nullptr))
+    // A folder of a share is named with its final backslash.
+    const std::wstring directory = folder.ends_with(L'\\') ? folder : folder + L'\\';
+    ULARGE_INTEGER available = {};
+    if (!::GetDiskFreeSpaceExW(directory.c_str(), &available, nullptr, nullptr))
         return LastWin32Error();
     // With a margin for the clusters the file system itself needs for the file.
-    const std::uint64_t growth = size - oldSize;
-    if (free.QuadPart < growth + growth / 64 + 65536)
+    if (available.QuadPart < growth + growth / 64 + 65536)
         return Failure::System(ERROR_DISK_FULL);
+    return {};
+}
+
+Result<BY_HANDLE_FILE_INFORMATION> InformationOf(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (!::GetFileInformationByHandle(handle, &information))
+        return LastWin32Error();
+    return information;
+}
+
+Result<> RemoveWhenClosed(HANDLE handle, bool remove)
+{
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = remove ? TRUE : FALSE;
+    if (!::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition))
+        return LastWin32Error();
     return {};
 }
 

@@ -21,7 +21,8 @@ char DirectorySeparator()
 
 std::string ExecutablePath()
 {
-    // The code page of the A functions, through which dbsetup opens every file.
+    // In code page 1250, as the core names every file: a path it cannot hold would lead to
+    // other files.
     const Result<std::wstring> path = ModulePath();
     return path ? Narrowed(*path).value_or(std::string()) : std::string();
 }

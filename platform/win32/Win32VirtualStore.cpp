@@ -1,5 +1,5 @@
 #include "VirtualStore.h"
-#include "win32/Win32Wide.h"
+#include "Win32Io.h"
 
 #include <windows.h>
 // The shell's headers build on windows.h.
@@ -69,7 +69,10 @@ Result<std::optional<std::string>> VirtualStoreCopy(const std::string& path)
 
     // "C:\Program Files\Firma\DB.ini" has its copy in "<local>\VirtualStore\Program Files\...".
     const std::wstring copy = *local + L"\\VirtualStore" + full->substr(2);
-    const DWORD attributes = ::GetFileAttributesW(copy.c_str());
+    const Result<std::wstring> longCopy = Win32Io::LongPath(copy);
+    if (!longCopy)
+        return longCopy.error();
+    const DWORD attributes = ::GetFileAttributesW(longCopy->c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)

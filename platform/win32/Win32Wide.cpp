@@ -1,5 +1,7 @@
 #include "win32/Win32Wide.h"
 
+#include "CodePage1250.h"
+
 #include <algorithm>
 #include <vector>
 #include <windows.h>
@@ -35,30 +37,31 @@ Failure LastWin32Error()
     return Failure::System(static_cast<int>(::GetLastError()));
 }
 
-namespace {
-
-std::wstring WidenedFrom(UINT codePage, std::string_view text)
-{
-    if (text.empty())
-        return {};
-    const int length =
-        ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                          length);
-    return wide;
-}
-
-} // namespace
-
 std::wstring Widened(std::string_view text)
 {
-    return WidenedFrom(CP_ACP, text);
+    const std::u16string wide = CodePage1250::ToUnicode(text);
+    return std::wstring(wide.begin(), wide.end());
+}
+
+std::optional<std::string> Narrowed(std::wstring_view text)
+{
+    CodePage1250::Encoded narrow =
+        CodePage1250::FromUnicode(std::u16string(text.begin(), text.end()));
+    if (!narrow.ok())
+        return std::nullopt;
+    return std::move(narrow.bytes);
 }
 
 std::wstring WidenedUtf8(std::string_view utf8)
 {
-    return WidenedFrom(CP_UTF8, utf8);
+    if (utf8.empty())
+        return {};
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          length);
+    return wide;
 }
 
 std::string Utf8(std::wstring_view text)
@@ -73,40 +76,11 @@ std::string Utf8(std::wstring_view text)
     return utf8;
 }
 
-std::optional<std::string> Narrowed(std::wstring_view text)
-{
-    if (text.empty())
-        return std::string();
-    BOOL defaultUsed = FALSE;
-    const int length =
-        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
-                              static_cast<int>(text.size()), nullptr, 0, nullptr, &defaultUsed);
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    if (length == 0 ||
-        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
-                              static_cast<int>(text.size()), narrow.data(), length, nullptr,
-                              &defaultUsed) != length ||
-        defaultUsed)
-        return std::nullopt;
-    return narrow;
-}
-
 Result<std::wstring> FullPath(const std::wstring& path)
 {
     return Filled([&](wchar_t* buffer, DWORD size) {
         return ::GetFullPathNameW(path.c_str(), size, buffer, nullptr);
     });
-}
-
-std::wstring FolderOf(const std::wstring& fullPath)
-{
-    const std::size_t separator = fullPath.find_last_of(L"\\/");
-    if (separator == std::wstring::npos)
-        return fullPath;
-    // "C:\DB.ini" lies in "C:\", not in "C:", the current folder of drive C.
-    if (separator == 2 && fullPath[1] == L':')
-        return fullPath.substr(0, 3);
-    return fullPath.substr(0, separator);
 }
 
 Result<std::wstring> ModulePath()

@@ -13,11 +13,12 @@ namespace platform {
 // The system's last error as a Failure.
 Failure LastWin32Error();
 
-// text of the ANSI code page (1250 on a Czech Windows), as the A functions would read it.
+// text of code page 1250, by dbsetup's own table: the same characters whatever the process's ANSI
+// code page is.
 std::wstring Widened(std::string_view text);
 
-// text in the ANSI code page; nothing when the code page cannot hold every character. No "best
-// fit": an 'ł' made 'l' would name another file.
+// text in code page 1250; nothing when the code page cannot hold every character. No "best fit":
+// an 'ł' made 'l' would name another file.
 std::optional<std::string> Narrowed(std::wstring_view text);
 
 // UTF-8, for texts the code page may not hold: the user's own folders, what is only shown.
@@ -27,9 +28,6 @@ std::string Utf8(std::wstring_view text);
 // path made full as the system makes it (GetFullPathNameW): from the current folder, or that of
 // its drive, with "." and ".." resolved.
 Result<std::wstring> FullPath(const std::wstring& path);
-
-// The folder of a full path, without a final backslash but for a drive's root ("C:\").
-std::wstring FolderOf(const std::wstring& fullPath);
 
 // The running program's file and the current folder.
 Result<std::wstring> ModulePath();

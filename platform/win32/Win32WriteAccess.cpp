@@ -1,5 +1,5 @@
+#include "Win32Io.h"
 #include "WriteAccess.h"
-#include "win32/Win32Wide.h"
 
 #include <aclapi.h>
 #include <array>
@@ -41,9 +41,9 @@ private:
     HANDLE token_ = nullptr;
 };
 
-// Whether the security of the file or folder at path grants this process the rights wanted, as
-// opening it would find. Nothing is opened for writing: the security is read, and checked against
-// the process's token.
+// Whether the security of the file or folder at path (its long form) grants this process the rights
+// wanted, as opening it would find. Nothing is opened for writing: the security is read, and
+// checked against the process's token.
 Result<bool> SecurityGrants(const std::wstring& path, DWORD wanted)
 {
     PSECURITY_DESCRIPTOR security = nullptr;
@@ -110,6 +110,7 @@ Result<WriteAccess> ForExistingFile(const std::wstring& path, DWORD attributes, 
 }
 
 // A folder's read-only attribute is left alone: Windows does not refuse new files for it.
+// folder: its long form.
 Result<WriteAccess> ForMissingFile(const std::wstring& folder, WriteAccess access)
 {
     const DWORD attributes = ::GetFileAttributesW(folder.c_str());
@@ -141,21 +142,25 @@ Result<WriteAccess> WriteAccessTo(const std::string& path)
     const Result<std::wstring> full = FullPath(Widened(path));
     if (!full)
         return full.error();
-    const std::wstring folder = FolderOf(*full);
+    const std::filesystem::path folder = Win32Io::FolderOf(*full);
     WriteAccess access;
     // The path came in the code page; only the current folder, put in front of a relative path,
     // could hold what it cannot.
-    const std::optional<std::string> folderName = Narrowed(folder);
+    const std::optional<std::string> folderName = Narrowed(folder.native());
     if (!folderName)
         return Failure::System(ERROR_NO_UNICODE_TRANSLATION);
     access.folder = *folderName;
+    const Result<std::wstring> file = Win32Io::LongPath(*full);
+    const Result<std::wstring> longFolder = Win32Io::LongPath(folder);
+    if (!file || !longFolder)
+        return !file ? file.error() : longFolder.error();
 
-    const DWORD attributes = ::GetFileAttributesW(full->c_str());
+    const DWORD attributes = ::GetFileAttributesW(file->c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES)
-        return ForExistingFile(*full, attributes, std::move(access));
+        return ForExistingFile(*file, attributes, std::move(access));
     const DWORD error = ::GetLastError();
     if (NotFound(error))
-        return ForMissingFile(folder, std::move(access));
+        return ForMissingFile(*longFolder, std::move(access));
     // A folder on the way that this user may not pass.
     if (error == ERROR_ACCESS_DENIED) {
         access.answer = WriteAccess::Answer::Denied;

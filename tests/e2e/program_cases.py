@@ -73,10 +73,6 @@ class LinuxTarget:
         # A file nobody may write counts as read-only, for root too, as the attribute does.
         path.chmod(0o444)
 
-    def written_ini(self, *lines):
-        """A file after a profile write that changed only values: every other byte is kept."""
-        return ini(*lines)
-
 
 class ProgramFixture:
     """Each test: a program folder holding a copy of the program and nothing else, a companion in
@@ -293,10 +289,10 @@ class ProgramCases(ProgramFixture):
 
         self.assert_files({
             "DB.dat": encode_password(STORED_KEY, b"new secret"),
-            "DB.ini": self.target.written_ini("; companion database", "[Účetnictví]", "Host=db.firma.cz",
+            "DB.ini": ini("; companion database", "[Účetnictví]", "Host=db.firma.cz",
                           "User=novak", "Database=firma", "MaxSegmentSQL=300000",
                           "MinZip=400000", "", "[Databáze]", "Host=untouched"),
-            "dbsetup.ini": self.target.written_ini(
+            "dbsetup.ini": ini(
                 "; where the database settings live", "[Ini]", "Adresa=DB.ini", "Passw=DB.dat",
                 "Sekce=Účetnictví", "Bin=1", f"{COMPUTER_KEY}=0"),
         })
@@ -356,7 +352,6 @@ class ProgramCases(ProgramFixture):
         self.answer(session, INFORMATION_TITLE)
         self.assertEqual(session.wait_for_exit(), 0)
         self.assertEqual(read_files(self.folder)["DB.ini"],
-                         self.target.written_ini("[Databáze]", "Host=plain", "Database=plain",
-                                                 "", section, "Host=new-host", "Database=named",
-                                                 "User="))
+                         ini("[Databáze]", "Host=plain", "Database=plain", "", section,
+                             "Host=new-host", "Database=named", "User="))
 

@@ -8,7 +8,6 @@ exit code and every file as it was.
 
 Needs no display."""
 
-import fcntl
 import json
 import os
 import socket

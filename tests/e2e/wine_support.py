@@ -16,7 +16,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from e2e_support import TIMEOUT, Dbsetup, VirtualDisplay, computer_name, ini
+from e2e_support import TIMEOUT, Dbsetup, VirtualDisplay, computer_name
 from program_cases import ProgramCases
 from scaling_cases import ScalingCases
 
@@ -154,11 +154,6 @@ class WineTarget:
     def computer(self):
         # Wine derives the computer name from the host name by the same rule as Linux dbsetup.
         return computer_name(os.uname().nodename)
-
-    def written_ini(self, *lines):
-        # Wine's profile functions rewrite the whole file and drop its blank lines; Windows
-        # changes only the value it writes. dbsetup relies on neither.
-        return ini(*(line for line in lines if line.strip()))
 
     def make_read_only(self, path):
         # Wine shows a file without write permission as one with the read-only attribute.

@@ -49,4 +49,28 @@ TEST(FormTexts, FilesTheUserMayNotChangeNameWhoMay)
               "správce.\r\rSpustit program znovu s právy správce?"_cp1250);
 }
 
+// A file refused at start is named with why; a name longer than the system allows is told as
+// such rather than by its bare error number.
+TEST(FormTexts, AFileRefusedAtStartSaysWhy)
+{
+    using platform::Failure;
+    const struct
+    {
+        Failure refusal;
+        std::string reason;
+    } cases[] = {
+        {Failure::WithSystemNumber(Failure::Reason::NotARegularFile, 21),
+         "Nejde o obyčejný soubor."_cp1250},
+        {Failure::WithSystemNumber(Failure::Reason::NameTooLong, 206),
+         "Cesta k souboru je delší, než systém dovolí."_cp1250},
+        {Failure::WithSystemNumber(Failure::Reason::System, 5),
+         "Systém jej nedovolí přečíst (chyba 5)."_cp1250},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsForm::FormTexts::RefusedFile({"C:\\Firma\\DB.ini", c.refusal}),
+                  "Soubor \"C:\\Firma\\DB.ini\" nelze načíst...\r\r"_cp1250 + c.reason +
+                      "\r\rMísto jeho obsahu se použijí výchozí hodnoty a při uložení se do něj "
+                      "nic nezapíše."_cp1250);
+}
+
 } // namespace

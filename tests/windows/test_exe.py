@@ -162,7 +162,7 @@ class ExeTest(unittest.TestCase):
             # A value follows its key, each ended by NUL and padded to 32 bits.
             self.assertRegex(text, f"{key}\0+{value}\0", key)
 
-    def test_manifest_asks_for_no_elevation_and_per_monitor_dpi(self):
+    def test_manifest_asks_for_no_elevation_per_monitor_dpi_and_long_paths(self):
         manifests = self.resource(RT_MANIFEST)
         self.assertEqual(len(manifests), 1)
         manifest = manifests[0].decode("utf-8")
@@ -170,6 +170,7 @@ class ExeTest(unittest.TestCase):
         self.assertIn("PerMonitorV2", manifest)
         self.assertIn("true/pm", manifest)
         self.assertIn("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", manifest)  # Windows 10 and 11
+        self.assertRegex(manifest, r"<longPathAware [^>]*>true</longPathAware>")
 
 
 if __name__ == "__main__":

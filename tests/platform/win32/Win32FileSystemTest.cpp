@@ -1,8 +1,13 @@
 #include "Cp1250.h"
+#include "FileReading.h"
 #include "FileSystem.h"
 #include "FileTestSupport.h"
+#include "FileTransaction.h"
+#include "JournalStore.h"
+#include "Recovery.h"
+#include "SaveJournal.h"
 #include "TempFolder.h"
-#include "WriteJournal.h"
+#include "WriteChecks.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -14,10 +19,10 @@ namespace fs = std::filesystem;
 using platform::Failure;
 using Names = std::vector<std::string>;
 
-// Paths are code page 1250 inside dbsetup; the system keeps names in Unicode.
+// What the core names in code page 1250, whatever the process's ANSI code page; the system keeps
+// names in Unicode.
 TEST(Win32FileSystem, PathsAreInTheCodePage)
 {
-    ASSERT_EQ(GetACP(), 1250u) << "the tests run under a Czech locale, LANG=cs_CZ.UTF-8";
     TempFolder folder;
     const std::string path = folder.Path().string() + "\\Databáze.dat"_cp1250;
     ASSERT_TRUE(storage::WriteFile(path, "x"));
@@ -25,44 +30,83 @@ TEST(Win32FileSystem, PathsAreInTheCodePage)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
     EXPECT_EQ(FailureOf(storage::ReadFile(path)), std::nullopt);
     EXPECT_EQ(*storage::ReadFile(path), "x");
-    EXPECT_EQ(platform::SystemFiles().Probe(path), platform::PathKind::File);
+    EXPECT_EQ(storage::Probe(path), platform::PathKind::File);
+    EXPECT_EQ(platform::PathText(L"\u0141\u4E2D.ini"), "\xA3?.ini");
 }
 
-HANDLE Hold(const std::string& path, DWORD sharing)
+// Another program's opening of path (code page 1250), closed with the object. Sharing is decided
+// per opening, so one of this process's stands for the companion's.
+class OtherOpening
 {
-    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(handle, INVALID_HANDLE_VALUE);
-    return handle;
-}
+public:
+    OtherOpening(const std::string& path, DWORD sharing)
+        : handle_(CreateFileW(platform::SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+        EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << GetLastError();
+    }
+    ~OtherOpening() { CloseHandle(handle_); }
+    OtherOpening(const OtherOpening&) = delete;
+    OtherOpening& operator=(const OtherOpening&) = delete;
 
-// The companion may have the file open. Held without sharing, the file stays as it was; held
-// with sharing of reading and writing but not of its deletion, it cannot be replaced, and is
-// written in place instead. Either way no temporary file of ours is left behind.
+private:
+    HANDLE handle_;
+};
+
+// The companion may have the file open. Held without sharing writing, the file is refused before
+// anything is written, and stays as it was; held with sharing of reading and writing but not of
+// its deletion, it cannot be replaced, and is written in place instead.
 TEST(Win32FileSystem, AFileAnotherProgramHolds)
 {
     TempFolder folder;
     folder.Write("DB.dat", "old content");
     const std::string path = folder.File("DB.dat");
-    {
-        const HANDLE other = Hold(path, 0);
-        EXPECT_EQ(FailureOf(storage::ReadFile(path)), SystemFailure(ERROR_SHARING_VIOLATION));
+    for (const DWORD sharing : {DWORD{0}, DWORD{FILE_SHARE_READ}}) {
+        SCOPED_TRACE(sharing);
+        const OtherOpening other(path, sharing);
+        if (sharing == 0) {
+            EXPECT_EQ(FailureOf(storage::ReadFile(path)), SystemFailure(ERROR_SHARING_VIOLATION));
+        }
+        const auto refused = storage::CheckWrite({path, "new", std::nullopt});
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().reason, storage::WriteRefusal::Reason::InUse);
+        EXPECT_EQ(refused.error().failure, SystemFailure(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(refused.error().failure->Why(), Failure::Reason::InUse);
         EXPECT_EQ(FailureOf(storage::WriteFile(path, "new")),
                   SystemFailure(ERROR_SHARING_VIOLATION));
-        CloseHandle(other);
     }
     EXPECT_EQ(folder.Read("DB.dat"), "old content");
     {
-        const HANDLE other = Hold(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        const OtherOpening other(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
         EXPECT_EQ(FailureOf(storage::ReadFile(path)), std::nullopt);
+        EXPECT_TRUE(storage::CheckWrite({path, "new", std::nullopt}));
         EXPECT_TRUE(storage::WriteFile(path, "new"));
-        CloseHandle(other);
     }
     EXPECT_EQ(folder.Read("DB.dat"), "new");
-    // (Wine's ReplaceFileA, failing, leaves an rf*.tmp of its own behind.)
-    Names ours = FolderEntries(folder);
-    std::erase_if(ours, [](const std::string& name) { return !name.starts_with("DB.dat"); });
-    EXPECT_EQ(ours, Names{"DB.dat"});
+    EXPECT_EQ(FolderEntries(folder), Names{"DB.dat"});
+}
+
+// A save writes all of its files or none: the third one held by another program, the first two
+// keep their old content, and no journal is left.
+TEST(Win32FileSystem, ASaveWhoseThirdFileIsHeldWritesNothing)
+{
+    TempFolder folder;
+    const Names names = {"dbsetup.ini", "DB.ini", "DB.dat"};
+    std::vector<storage::FileChange> changes;
+    for (const std::string& name : names) {
+        folder.Write(name, "old " + name);
+        changes.push_back({folder.File(name), "new " + name, std::nullopt});
+    }
+    const OtherOpening other(folder.File("DB.dat"), FILE_SHARE_READ);
+    const auto written = storage::WriteFiles(changes);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().reason, storage::WriteFailure::Reason::File);
+    EXPECT_EQ(written.error().path, folder.File("DB.dat"));
+    EXPECT_EQ(written.error().failure.Why(), Failure::Reason::InUse);
+    for (const std::string& name : names)
+        EXPECT_EQ(folder.Read(name), "old " + name);
+    EXPECT_EQ(FolderEntries(folder), (Names{"DB.dat", "DB.ini", "dbsetup.ini"}));
+    EXPECT_TRUE(storage::SettleInterruptedSaves().Empty());
 }
 
 // A replacement would leave the file's other names with the old content.
@@ -70,29 +114,91 @@ TEST(Win32FileSystem, AFileWithASecondLinkIsWrittenInPlace)
 {
     TempFolder folder;
     folder.Write("DB.dat", "old");
-    ASSERT_TRUE(
-        CreateHardLinkA(folder.File("link.dat").c_str(), folder.File("DB.dat").c_str(), nullptr));
+    ASSERT_TRUE(CreateHardLinkW((folder.Path() / "link.dat").c_str(),
+                                (folder.Path() / "DB.dat").c_str(), nullptr));
     ASSERT_TRUE(storage::WriteFile(folder.File("DB.dat"), "new"));
     EXPECT_EQ(folder.Read("DB.dat"), "new");
     EXPECT_EQ(folder.Read("link.dat"), "new");
     EXPECT_EQ(FolderEntries(folder), (Names{"DB.dat", "link.dat"}));
 }
 
-// What a killed save left behind goes with the next write of the file: only what is named as
-// our temporary files are and owned by us.
-TEST(Win32FileSystem, RemovesTheTemporaryFilesOfKilledSavesAndNothingElse)
+// DB.dat is often a hidden system file: a save leaves it one.
+TEST(Win32FileSystem, AReplacementKeepsTheFilesAttributes)
 {
     TempFolder folder;
     folder.Write("DB.dat", "old");
-    folder.Write("DB.dat.dbsetup-0123abcd.tmp", "ours");
-    folder.Write("DB.dat.dbsetup-0123abcz.tmp", "not a name of ours");
-    folder.Write("DB.dat.dbsetup-123.tmp", "not a name of ours");
-    folder.Write("DB.dat.other.tmp", "another program's");
-    folder.Write("DB.ini.dbsetup-0123abcd.tmp", "of another file");
+    const fs::path path = folder.Path() / "DB.dat";
+    constexpr DWORD kHiddenSystem = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), kHiddenSystem));
     ASSERT_TRUE(storage::WriteFile(folder.File("DB.dat"), "new"));
-    EXPECT_EQ(FolderEntries(folder),
-              (Names{"DB.dat", "DB.dat.dbsetup-0123abcz.tmp", "DB.dat.dbsetup-123.tmp",
-                     "DB.dat.other.tmp", "DB.ini.dbsetup-0123abcd.tmp"}));
+    EXPECT_EQ(folder.Read("DB.dat"), "new");
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) & kHiddenSystem, kHiddenSystem);
+    EXPECT_EQ(FolderEntries(folder), Names{"DB.dat"});
+}
+
+// A folder and a file name that together pass MAX_PATH (260) by far, each within what a name may
+// be (255): created, replaced, checked and read like any other.
+TEST(Win32FileSystem, PathsLongerThanMaxPathWork)
+{
+    TempFolder folder;
+    const fs::path longFolder = folder.Path() / std::wstring(240, L'f');
+    const std::wstring name = std::wstring(226, L'n') + L".ini";
+    ASSERT_TRUE(CreateDirectoryW((LR"(\\?\)" + longFolder.wstring()).c_str(), nullptr))
+        << GetLastError();
+    const std::string path = platform::PathText(longFolder / name);
+    ASSERT_GT(path.size(), MAX_PATH + 200u);
+
+    EXPECT_EQ(storage::Probe(path), platform::PathKind::Missing);
+    EXPECT_TRUE(storage::CheckWrite({path, "[Databáze]\r\n"_cp1250, std::nullopt}));
+    ASSERT_EQ(FailureOf(storage::WriteFile(path, "[Databáze]\r\n"_cp1250)), std::nullopt);
+    EXPECT_EQ(storage::Probe(path), platform::PathKind::File);
+    ASSERT_EQ(FailureOf(storage::WriteFile(path, "[Databáze]\r\nHost=x\r\n"_cp1250)), std::nullopt);
+    EXPECT_EQ(FailureOf(storage::ReadFile(path)), std::nullopt);
+    EXPECT_EQ(storage::ReadFile(path).value(), "[Databáze]\r\nHost=x\r\n"_cp1250);
+
+    // Only the file is left in its folder; it and the folder are removed by their long names,
+    // which the test folder's own removal would not reach.
+    WIN32_FIND_DATAW found;
+    const HANDLE search =
+        FindFirstFileW((LR"(\\?\)" + longFolder.wstring() + L"\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::wstring> entries;
+    do {
+        if (found.cFileName != std::wstring(L".") && found.cFileName != std::wstring(L".."))
+            entries.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    EXPECT_EQ(entries, std::vector<std::wstring>{name});
+    EXPECT_TRUE(DeleteFileW((LR"(\\?\)" + (longFolder / name).wstring()).c_str()));
+    EXPECT_TRUE(RemoveDirectoryW((LR"(\\?\)" + longFolder.wstring()).c_str()));
+}
+
+// A link is followed where a write follows it, so that it stays a link, and refused where links
+// are not followed (a journal's file put back).
+TEST(Win32FileSystem, ALinkIsFollowedOrRefused)
+{
+    TempFolder folder;
+    folder.Write("DB.ini", "old");
+    const fs::path link = folder.Path() / "link.ini";
+    CreateSymbolicLinkW(link.c_str(), (folder.Path() / "DB.ini").c_str(),
+                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        GTEST_SKIP() << "no symbolic link could be made here (Wine makes none; Windows only for "
+                        "administrators or in developer mode)";
+
+    platform::FileSystem& files = platform::SystemFiles();
+    const std::optional<Failure> refused =
+        FailureOf(files.Open(link, platform::Access::ReadWrite, platform::Links::Refuse));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Why(), Failure::Reason::Link);
+    EXPECT_TRUE(files.Open(link, platform::Access::Read, platform::Links::Follow));
+    EXPECT_EQ(storage::ResolvedPath(folder.File("link.ini")),
+              storage::ResolvedPath(folder.File("DB.ini")));
+
+    ASSERT_TRUE(storage::WriteFile(folder.File("link.ini"), "new"));
+    EXPECT_EQ(folder.Read("DB.ini"), "new");
+    EXPECT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
 }
 
 // A device is never read: NUL gives nothing, CON waits for a keyboard.
@@ -101,40 +207,74 @@ TEST(Win32FileSystem, RefusesDevices)
     const std::optional<Failure> refusal = FailureOf(storage::ReadFile("NUL"));
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->Why(), Failure::Reason::NotARegularFile);
+    EXPECT_EQ(storage::Probe("NUL"), platform::PathKind::Other);
 }
 
-// While we read, the companion may still open the file to read and write it.
-TEST(Win32FileSystem, ReadingSharesTheFile)
+// While we have the file open, the companion may still open it to read and write it.
+TEST(Win32FileSystem, OurOpeningsShareTheFile)
 {
     TempFolder folder;
     folder.Write("DB.dat", "abcd");
-    platform::Result<std::unique_ptr<platform::InputFile>> file =
-        platform::SystemFiles().OpenInput(folder.File("DB.dat"));
-    ASSERT_TRUE(file);
-    const HANDLE other = Hold(folder.File("DB.dat"), FILE_SHARE_READ | FILE_SHARE_WRITE);
-    CloseHandle(other);
-    EXPECT_TRUE((*file)->Close());
+    for (const platform::Access access : {platform::Access::Read, platform::Access::ReadWrite}) {
+        auto file = platform::SystemFiles().Open(platform::SystemPath(folder.File("DB.dat")),
+                                                 access, platform::Links::Refuse);
+        ASSERT_TRUE(file);
+        {
+            const OtherOpening other(folder.File("DB.dat"), FILE_SHARE_READ | FILE_SHARE_WRITE);
+        }
+        EXPECT_TRUE((*file)->Close());
+    }
 }
 
-// A write in place that the disk cannot hold is refused before its first byte, and a write in
-// place killed half-way is put back at the next start.
-TEST(Win32FileSystem, WritesInPlaceAreUndoneWhenCutShort)
+// One journal, one holder: another dbsetup is told it is busy, yet may read what it names.
+TEST(Win32JournalStore, AJournalIsHeldByOneAtATime)
+{
+    namespace Store = platform::JournalStore;
+    TempFolder folder;
+    const fs::path journals = folder.Path() / "journal";
+    ASSERT_TRUE(Store::MakePrivateFolder(journals));
+    EXPECT_TRUE(Store::IsPrivateFolder(journals));
+    auto created = Store::CreateIn(journals, "journal bytes");
+    ASSERT_TRUE(created);
+    const std::vector<fs::path> listed = Store::ListIn(journals);
+    ASSERT_EQ(listed.size(), 1u);
+
+    const std::optional<Failure> busy = FailureOf(Store::Hold(listed[0]));
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->Why(), Failure::Reason::Busy);
+    EXPECT_EQ(Store::Peek(listed[0]).value(), "journal bytes");
+
+    created->reset(); // its process ended
+    auto held = Store::Hold(listed[0]);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->bytes, "journal bytes");
+    EXPECT_TRUE(held->file->Remove());
+    EXPECT_EQ(Store::ListIn(journals), std::vector<fs::path>{});
+}
+
+// A save whose process ended half-way through writing a file in place is put back at the next
+// start, from its journal, before anything is read.
+TEST(Win32FileSystem, AKilledSaveIsPutBackAtTheNextStart)
 {
     TempFolder folder;
-    const std::string old = "[Databáze]\r\nHost=old\r\n"_cp1250;
+    const std::string old = "[Databáze]\r\nHost=old-host\r\n"_cp1250;
+    const std::string fresh = "[Databáze]\r\nHost=new-host\r\n"_cp1250;
     folder.Write("DB.ini", old);
     const std::string path = folder.File("DB.ini");
     {
-        platform::Result<std::unique_ptr<platform::WriteJournal>> journal =
-            platform::WriteJournal::Begin(path, old, old + "more");
+        auto journal = storage::SaveJournal::Begin({{JournalEntry(path, old, fresh)}});
         ASSERT_TRUE(journal);
-        folder.Write("DB.ini", "[Dat"); // in place, as a write cut short leaves it
-        // Still held: another dbsetup leaves a write under way alone.
-        EXPECT_EQ(platform::RecoverInterruptedWrites(), Names{});
-    } // the writer ends without ending its journal
-    EXPECT_EQ(platform::RecoverInterruptedWrites(), Names{path});
+        // In place: the write cut short, the new content's first bytes over the old.
+        folder.Write("DB.ini", fresh.substr(0, 18) + old.substr(18));
+    } // the save ends without ending its journal, as a killed one does
+
+    const storage::RecoveryReport report = storage::SettleInterruptedSaves();
+    const std::string resolved = storage::ResolvedPath(path);
+    EXPECT_EQ(report.putBack, Names{resolved});
+    EXPECT_TRUE(report.changedMeanwhile.empty());
+    EXPECT_TRUE(report.unsettled.empty());
     EXPECT_EQ(folder.Read("DB.ini"), old);
-    EXPECT_EQ(platform::RecoverInterruptedWrites(), Names{});
+    EXPECT_TRUE(storage::SettleInterruptedSaves().Empty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "CommonUtils.h"
 #include "Cp1250.h"
 #include "Platform.h"
+#include "Process.h"
 #include "TempFolder.h"
 
 #include <chrono>
@@ -238,6 +239,39 @@ TEST(Win32Platform, AProgramDirTheCodePageCannotHoldIsNone)
     const fs::path directory = folder.Path() / L"\u6F22\u5B57"; // a Chinese name
     ASSERT_TRUE(CreateDirectoryW(directory.c_str(), nullptr));
     EXPECT_EQ(RecorderLines(directory, ""), std::vector<std::string>{""});
+}
+
+std::uint64_t StartOf(HANDLE process)
+{
+    FILETIME created = {}, ended = {}, kernel = {}, user = {};
+    EXPECT_TRUE(GetProcessTimes(process, &created, &ended, &kernel, &user));
+    return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+}
+
+// Who holds a lock is told by process and start: a process still runs while it has not ended, and
+// another that got its number later is not it.
+TEST(Win32Process, TellsWhetherAProcessStillRuns)
+{
+    const platform::ProcessId self = platform::ThisProcess();
+    EXPECT_EQ(self.number, GetCurrentProcessId());
+    EXPECT_TRUE(platform::ProcessRunning(self));
+    EXPECT_FALSE(platform::ProcessRunning({self.number, self.started + 1}));
+    EXPECT_FALSE(platform::ProcessRunning({}));
+    EXPECT_FALSE(platform::UserName().empty());
+
+    std::wstring commandLine = L'"' + fs::path(kCompanion).wstring() + L'"';
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                               CREATE_SUSPENDED, nullptr, nullptr, &startup, &child));
+    const platform::ProcessId other{child.dwProcessId, StartOf(child.hProcess)};
+    EXPECT_TRUE(platform::ProcessRunning(other));
+    TerminateProcess(child.hProcess, 1);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    EXPECT_FALSE(platform::ProcessRunning(other));
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
 }
 
 } // namespace

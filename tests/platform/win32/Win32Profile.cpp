@@ -1,4 +1,4 @@
-#include "win32/Win32Profile.h"
+#include "Win32Profile.h"
 
 #include "PrivateProfile.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProfileBackend.h"
+#include "../ProfileBackend.h"
 
 namespace platform {
 

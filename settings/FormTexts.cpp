@@ -3,6 +3,7 @@
 #include "CodePage1250.h"
 #include "CommonUtils.h"
 #include "FileLimits.h"
+#include "PrivateProfile.h"
 
 #include <algorithm>
 #include <ctime>
@@ -79,6 +80,14 @@ std::string LockHolderText(const storage::LockHolder& holder)
     return text + Czech(u" od ") + when;
 }
 
+std::string UntrustedValue(const std::string& key, const std::string& programIniPath)
+{
+    return Czech(u"Hodnota klíče ") + key + Czech(u" v souboru ") + Quoted(programIniPath) +
+           Czech(u" je delší, než ji program dokáže celou přečíst (") +
+           NumberText(PrivateProfile::kMaxValueLength) +
+           Czech(u" znaků), a mohla by tedy vést k jinému souboru nebo sekci.");
+}
+
 std::string NotWritable(const TSaveRefusal& refusal)
 {
     const std::string path = Quoted(refusal.path);
@@ -132,6 +141,10 @@ std::string Reason(const TSaveRefusal& refusal)
     case TSaveRefusal::Reason::ChangedMeanwhile:
         return Czech(u"Soubor ") + path +
                Czech(u" právě mění jiný program. Zkuste to prosím znovu.");
+    case TSaveRefusal::Reason::UntrustedValue:
+        return UntrustedValue(refusal.other, refusal.path);
+    case TSaveRefusal::Reason::Cancelled:
+        return {};
     case TSaveRefusal::Reason::Busy:
         if (refusal.holder)
             return Czech(u"Soubory nastavení právě ukládá ") + LockHolderText(*refusal.holder) +
@@ -166,6 +179,40 @@ std::string WriteFailure(const std::string& path)
 {
     return Czech(u"Provedené změny se nepodařilo zapsat...\r\rChyba při zápisu do souboru \"") +
            path + "\"...";
+}
+
+std::string UntrustedValues(const std::vector<std::string>& keys, const std::string& programIniPath)
+{
+    std::string text;
+    for (const std::string& key : keys)
+        text += (text.empty() ? "" : "\r\r") + UntrustedValue(key, programIniPath);
+    if (!text.empty())
+        text += Czech(u"\r\rProgram změny neuloží. Zkraťte hodnotu v souboru ") +
+                Quoted(programIniPath) + ".";
+    return text;
+}
+
+std::string LocksTakenOver(const std::vector<storage::LockHolder>& holders)
+{
+    std::string text;
+    for (const storage::LockHolder& holder : holders)
+        text += (text.empty() ? "" : "\r\r") +
+                Czech(u"Soubory nastavení měl zamčené pro ukládání ") + LockHolderText(holder) +
+                Czech(u", jeho program však už neběží. Zámek převzalo toto uložení.");
+    return text;
+}
+
+std::string ValuesChangedMeanwhile(const std::vector<TConflict>& conflicts)
+{
+    std::string text = Czech(u"Od otevření dialogu změnil jiný program tato nastavení:\r");
+    for (const TConflict& conflict : conflicts) {
+        text += "\r" + conflict.field;
+        if (conflict.field != "Password")
+            text += Czech(u": nyní ") + Quoted(conflict.theirs) + Czech(u", v dialogu ") +
+                    Quoted(conflict.shown);
+    }
+    return text + Czech(u"\r\rPonechat hodnoty jiného programu (Ano), nebo je přepsat hodnotami z "
+                        u"dialogu (Ne)?");
 }
 
 std::string JournalFailure(const std::vector<std::string>& folders)

@@ -36,6 +36,13 @@ std::string FilesPutBack(const std::vector<std::string>& paths);
 std::string FilesChangedMeanwhile(const std::vector<storage::RecoveryReport::Changed>& files);
 std::string FilesUnsettled(const std::vector<storage::RecoveryReport::Unsettled>& files);
 std::string DamagedJournals(const std::vector<storage::RecoveryReport::Damaged>& journals);
+// Keys of the program INI file read cut short; empty for none.
+std::string UntrustedValues(const std::vector<std::string>& keys,
+                            const std::string& programIniPath);
+// Lock files of saves whose holders had died, which a save took over; empty for none.
+std::string LocksTakenOver(const std::vector<storage::LockHolder>& holders);
+// The question when another program changed values since the dialog read them.
+std::string ValuesChangedMeanwhile(const std::vector<TConflict>& conflicts);
 // Files this user may not change, who may, and with offerRestart the question whether to start
 // the program again as an administrator.
 std::string UnwritableFiles(const std::vector<TSaveRefusal>& unwritable, bool offerRestart);

@@ -3,6 +3,7 @@
 #include "FileIdentity.h"
 #include "FileReading.h"
 #include "PasswordFile.h"
+#include "PrivateProfile.h"
 
 #include <algorithm>
 
@@ -94,6 +95,10 @@ TSettings ReadSettings(const TProgram& program, const std::vector<std::string>& 
     const IniFile programIni(settings.ProgramIni.Refusal ? std::string()
                                                          : settings.ProgramIni.Content);
     settings.Location = LoadSettingsLocation(program, programIni);
+    for (const char* key : {SettingsKeys::kAdresa, SettingsKeys::kPassw, SettingsKeys::kSekce})
+        if (programIni.ReadText(SettingsKeys::kIniSection, key, "").size() >=
+            PrivateProfile::kMaxValueLength)
+            settings.UntrustedKeys.push_back(key);
     settings.Section = DatabaseSection(settings.Location);
     ReadDatabaseFiles(settings, unsettled);
     return settings;

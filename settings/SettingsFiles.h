@@ -61,6 +61,9 @@ struct TSettings
     // The password file as decoded, and the key a save scrambles the password with.
     PasswordFileFormat::Decoded Password;
     std::int32_t PasswordKey = 0;
+    // Keys of the program INI file (Adresa, Passw, Sekce) whose value was read at the length a
+    // read gives at most: it may be cut short, and then names another file or section.
+    std::vector<std::string> UntrustedKeys;
 };
 
 namespace SettingsForm {

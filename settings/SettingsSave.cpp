@@ -130,6 +130,11 @@ Check CanBeSaved(const TSettingsFile& atStart, const PlannedFile& now)
 Check CheckPlan(const TSettings& start, const TSettings& now, const TFieldTexts& fields,
                 const std::vector<PlannedFile>& plan)
 {
+    // A key read cut short names another file, or section, than the one it holds: writing it
+    // back, or into what it names, would go astray.
+    if (!start.UntrustedKeys.empty())
+        return Refusal(Reason::UntrustedValue, start.Location.ProgramIniPath,
+                       start.UntrustedKeys.front());
     if (std::vector<TSaveRefusal> aliased = AliasedFiles(now); !aliased.empty())
         return aliased.front();
     if (Check checked = SectionCanBeReadBack(now, fields); !checked)
@@ -186,6 +191,70 @@ TSaveReport Report(const TSettings& now, const TFieldTexts& fields,
 // How many times a save reads the files again when another program changed one of them between
 // the reading and the writing.
 constexpr int kAttempts = 3;
+
+// The fields a save writes, with their keys; the limits only where they are edited.
+struct Field
+{
+    const char* name;
+    std::string TFieldTexts::*text = nullptr;
+    std::int32_t TFieldTexts::*number = nullptr;
+};
+std::vector<Field> FieldsOf(const TSettingsLocation& location)
+{
+    using namespace SettingsKeys;
+    std::vector<Field> fields = {{kHost, &TFieldTexts::host},
+                                 {kUser, &TFieldTexts::user},
+                                 {"Password", &TFieldTexts::password},
+                                 {kDatabase, &TFieldTexts::database}};
+    if (location.LimitsEnabled) {
+        fields.push_back({kMaxSegmentSQL, nullptr, &TFieldTexts::maxSegment});
+        fields.push_back({kMinZip, nullptr, &TFieldTexts::minZip});
+    }
+    return fields;
+}
+
+// A field's value as a save writes it: a limit brought into its range, as the dialog shows it.
+std::string ValueOf(const Field& field, const TFieldTexts& values)
+{
+    return field.text ? values.*field.text : std::to_string(InLimitRange(values.*field.number));
+}
+
+void SetValue(const Field& field, TFieldTexts& values, const TFieldTexts& from)
+{
+    if (field.text)
+        values.*field.text = from.*field.text;
+    else
+        values.*field.number = from.*field.number;
+}
+
+// The fields another program changed since start was read, which fields leave as they were read.
+std::vector<TConflict> Conflicts(const TSettings& start, const TSettings& now,
+                                 const TFieldTexts& fields)
+{
+    std::vector<TConflict> conflicts;
+    for (const Field& field : FieldsOf(start.Location)) {
+        const std::string read = ValueOf(field, start.Values);
+        const std::string theirs = ValueOf(field, now.Values);
+        const std::string shown = ValueOf(field, fields);
+        if (theirs != read && shown == read) {
+            const bool secret = field.text == &TFieldTexts::password;
+            conflicts.push_back(
+                {field.name, secret ? std::string() : theirs, secret ? std::string() : shown});
+        }
+    }
+    return conflicts;
+}
+
+// The values to write once the user has answered: theirs where the answer keeps them.
+TFieldTexts Answered(const TSettings& start, const TSettings& now, const TFieldTexts& fields)
+{
+    TFieldTexts answered = fields;
+    for (const Field& field : FieldsOf(start.Location))
+        if (ValueOf(field, now.Values) != ValueOf(field, start.Values) &&
+            ValueOf(field, fields) == ValueOf(field, start.Values))
+            SetValue(field, answered, now.Values);
+    return answered;
+}
 
 } // namespace
 
@@ -266,8 +335,8 @@ platform::Result<TSaveReport, TSaveRefusal> PlanSaveNow(const TSettings& setting
     return Report(now, fields, plan);
 }
 
-platform::Result<TSaveReport, TSaveProblem> SaveSettings(const TSettings& settings,
-                                                         const TFieldTexts& fields)
+platform::Result<TSaveReport, TSaveProblem>
+SaveSettings(const TSettings& settings, const TFieldTexts& shown, const TConflictQuestion& ask)
 {
     // Neither a request to end nor the file size limit may cut a save off half-way.
     const platform::HeldSignals held;
@@ -292,9 +361,21 @@ platform::Result<TSaveReport, TSaveProblem> SaveSettings(const TSettings& settin
         const storage::RecoveryReport::Unsettled& first = report.recovered.unsettled.front();
         return TSaveProblem(Refusal(Reason::Unsettled, first.path, {}, first.failure));
     }
+    TFieldTexts fields = shown;
+    bool asked = false;
     for (int attempt = 1;; ++attempt) {
         // Checked again on what the files hold now that no other saver can change them.
         const TSettings now = ReadFilesAgain(settings);
+        // A value another program changed since the start is not put back without a word.
+        if (const std::vector<TConflict> conflicts = Conflicts(settings, now, fields);
+            !conflicts.empty() && !asked) {
+            const TConflictAnswer answer = ask ? ask(conflicts) : TConflictAnswer::KeepTheirs;
+            if (answer == TConflictAnswer::Cancel)
+                return TSaveProblem(Refusal(Reason::Cancelled, {}));
+            if (answer == TConflictAnswer::KeepTheirs)
+                fields = Answered(settings, now, fields);
+            asked = answer == TConflictAnswer::Overwrite;
+        }
         const std::vector<PlannedFile> plan = Plan(now, fields);
         if (Check checked = CheckPlan(settings, now, fields, plan); !checked)
             return TSaveProblem(checked.error());

@@ -6,6 +6,7 @@
 #include "SettingsFiles.h"
 #include "WriteAccess.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -30,6 +31,8 @@ struct TSaveRefusal
         ChangedMeanwhile, // another program kept changing the file while the save wrote it
         Busy,             // another program saves the same files and did not finish in time
         Unlockable,       // the files could not be locked for the save (failure says why)
+        UntrustedValue,   // key other of the program INI file, path, was read cut short
+        Cancelled,        // the user chose not to save over values another program changed
     };
     Reason reason;
     std::string path;
@@ -73,6 +76,26 @@ struct TSaveReport
     std::vector<storage::LockHolder> takenOver = {};
 };
 
+// A value another program changed in the files after the settings were read, which the user did
+// not change: a save would put back what it read.
+struct TConflict
+{
+    // The field's key (SettingsKeys' names, "Password" for the password).
+    std::string field;
+    // What the files hold now, and what the save would write instead; empty for the password,
+    // which is never shown.
+    std::string theirs;
+    std::string shown;
+};
+
+// What a save does with the values of such conflicts.
+enum class TConflictAnswer {
+    KeepTheirs, // the other program's values stay, the user's changes are written
+    Overwrite,  // every value is written as the fields show it
+    Cancel,     // nothing is saved
+};
+using TConflictQuestion = std::function<TConflictAnswer(const std::vector<TConflict>&)>;
+
 namespace SettingsForm {
 
 // Names of a save that lead to one and the same file where a save would destroy one of them: the
@@ -103,7 +126,12 @@ platform::Result<TSaveReport, TSaveRefusal> PlanSaveNow(const TSettings& setting
 // settled first, the files are read again, and every check of CheckSave runs on what they hold now;
 // then the program's INI file, the database INI file and the password file are written as one
 // transaction, each keeping every byte the save does not change.
+// Values another program changed meanwhile are never written back silently: where the files hold
+// another value than settings read for a field that fields do not change, ask decides (it is
+// asked under the lock, so that nothing changes the files meanwhile); without ask, the other
+// program's values stay.
 platform::Result<TSaveReport, TSaveProblem> SaveSettings(const TSettings& settings,
-                                                         const TFieldTexts& fields);
+                                                         const TFieldTexts& fields,
+                                                         const TConflictQuestion& ask = {});
 
 } // namespace SettingsForm

@@ -258,6 +258,10 @@ void TForm1::TellProblemsWithTheFiles(const TStartup& startup)
     for (const TRefusedFile& file : startup.RefusedFiles)
         if (!file.InterruptedSave) // told with the interrupted saves
             ShowError(FormTexts::RefusedFile(file));
+    if (const std::string untrusted = FormTexts::UntrustedValues(
+            startup.Settings.UntrustedKeys, startup.Settings.Location.ProgramIniPath);
+        !untrusted.empty())
+        ShowError(untrusted);
     for (const TSaveRefusal& pair : startup.Aliased)
         ShowError(FormTexts::AliasedFiles(pair, startup.Settings.Location.ProgramIniPath));
     for (const TVirtualStoreCopy& copy : startup.VirtualStoreCopies)
@@ -372,16 +376,32 @@ void TForm1::SaveAndRestart()
     // Taken again: the confirmation took the focus, and a limit typed with separators reads as
     // the number the spin edit made of it.
     TakeLimits(*fields);
-    const platform::Result<TSaveReport, TSaveProblem> saved = SaveSettings(settings_, *fields);
+    const platform::Result<TSaveReport, TSaveProblem> saved =
+        SaveSettings(settings_, *fields, [](const std::vector<TConflict>& conflicts) {
+            switch (MessagesCZ::ShowMessageForm(
+                FormTexts::ValuesChangedMeanwhile(conflicts), MessageKind::Confirmation,
+                MessageButtons::Yes | MessageButtons::No | MessageButtons::Cancel, 0)) {
+            case ModalResult::Yes:
+                return TConflictAnswer::KeepTheirs;
+            case ModalResult::No:
+                return TConflictAnswer::Overwrite;
+            default:
+                return TConflictAnswer::Cancel;
+            }
+        });
     if (!saved) {
         if (const auto* refusal = std::get_if<TSaveRefusal>(&saved.error())) {
-            // Nothing was written: the dialog stays open for another try.
-            ShowError(FormTexts::SaveRefused(*refusal));
+            // Nothing was written: the dialog stays open for another try; the user who chose
+            // not to save over another program's values has been asked already.
+            if (refusal->reason != TSaveRefusal::Reason::Cancelled)
+                ShowError(FormTexts::SaveRefused(*refusal));
             return;
         }
         TellWriteFailure(std::get<TWriteFailure>(saved.error()));
     } else {
         TellInterruptedSaves(saved->recovered);
+        if (const std::string text = FormTexts::LocksTakenOver(saved->takenOver); !text.empty())
+            MessagesCZ::ShowMessageForm(text, MessageKind::Warning, MessageButtons::OK, 0);
         MessagesCZ::ShowMessageForm(FormTexts::Success(), MessageKind::Information,
                                     MessageButtons::OK, 0);
     }

@@ -5,7 +5,8 @@
 # tested under Wine, and the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh python3 xvfb xdotool x11-xserver-utils xclip imagemagick ansible
+tools/setup.sh python3 xvfb xdotool x11-xserver-utils xclip imagemagick ansible \
+    openssh-server openssh-client sshfs
 ctest --test-dir build --output-on-failure --timeout 300
 tools/test-sanitizers.sh
 tools/fuzz-short.sh

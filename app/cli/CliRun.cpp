@@ -180,6 +180,8 @@ TCliExitCode Set(const TCliCommand& command, TCliConsole& console, const TStartu
         return tell.WriteFailed(std::get<TWriteFailure>(saved.error()));
     }
     tell.InterruptedSaves(saved->recovered);
+    if (const std::string text = FormTexts::LocksTakenOver(saved->takenOver); !text.empty())
+        tell.Warning(text);
     // The companion reads its settings when it starts: started again only when they changed.
     std::optional<std::string> started;
     if (saved->written && command.restartCommand) {

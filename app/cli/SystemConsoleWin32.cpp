@@ -1,7 +1,10 @@
 #include "SystemConsole.h"
 
-#include <shellapi.h>
+// windows.h first: shellapi.h needs its declarations.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 namespace SystemConsole {
 namespace {

@@ -79,6 +79,13 @@ def encode_password(key, password):
     return b"".join(struct.pack("<I", word % 2**32) for word in words)
 
 
+def decode_password(data):
+    """The password in the bytes of a password file (whole: the test writes it)."""
+    words = [int.from_bytes(data[at:at + 4], "little") for at in range(0, len(data), 4)]
+    key, count = words[0], (words[1] - words[0]) % 2**32
+    return bytes((words[2 + i] - key * (i + 1)) % 2**32 & 0xFF for i in range(count))
+
+
 def cp1250(text):
     return text.encode("cp1250")
 

@@ -196,6 +196,65 @@ private slots:
                  PasswordFileFormat::Encode(kStoredKey, "nové heslo"_cp1250));
     }
 
+    // Another program (the companion) changes User and the password while the dialog is open; the
+    // user changes only Host. The save asks, naming the fields (never the password's value), and
+    // keeps or overwrites their values as answered; Storno saves nothing and leaves the dialog
+    // open.
+    void valuesAnotherProgramChangedAreAskedAbout_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("kept") << "&Ano"
+                              << "novak"
+                              << "their-secret";
+        QTest::newRow("overwritten") << "&Ne"
+                                     << "old-user"
+                                     << "old-secret";
+        QTest::newRow("not saved") << "&Storno"
+                                   << "novak"
+                                   << "their-secret";
+    }
+
+    void valuesAnotherProgramChangedAreAskedAbout()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        PrepareFiles();
+        OpenForm();
+        Type(form->Edit1, QStringLiteral("new-host"));
+        std::string changed = kStoredDatabaseIni;
+        changed.replace(changed.find("old-user"), 8, "novak");
+        files->Folder().Write("DB.ini", changed);
+        files->Folder().Write("DB.dat", PasswordFileFormat::Encode(kStoredKey, "their-secret"));
+        const bool saved = answer != "&Storno";
+
+        ModalDriver driver;
+        driver.Click(QStringLiteral("&Ano"));
+        driver.Click(answer);
+        if (saved)
+            driver.Click(QStringLiteral("&OK"));
+        PressOk();
+        const Seen seen = SeenBoxes(driver);
+        QCOMPARE(seen.size(), saved ? 3 : 2);
+        QCOMPARE(seen.at(1),
+                 (QPair<QString, QString>(
+                     "Potvrzení", "Od otevření dialogu změnil jiný program tato nastavení:\r\r"
+                                  "User: nyní \"novak\", v dialogu \"old-user\"\rPassword\r\r"
+                                  "Ponechat hodnoty jiného programu (Ano), nebo je přepsat "
+                                  "hodnotami z dialogu (Ne)?")));
+        QCOMPARE(driver.Boxes().at(1).buttons, (QStringList{"&Ano", "&Ne", "&Storno"}));
+        const std::string database = files->Folder().Read("DB.ini");
+        QCOMPARE(database.find("Host=new-host") != std::string::npos, saved);
+        QVERIFY(database.find("User=" + user.toStdString() + "\r\n") != std::string::npos);
+        QCOMPARE(files->Folder().Read("DB.dat"),
+                 PasswordFileFormat::Encode(kStoredKey, password.toStdString()));
+        QCOMPARE(finished->count(), saved ? 1 : 0);
+        if (!saved)
+            form->close();
+    }
+
     // The password box holds characters, not the file's bytes, and at most its maxLength() of
     // them: only an untouched password written back as it was read keeps every byte.
     void untouchedPasswordIsWrittenBackByteForByte_data()

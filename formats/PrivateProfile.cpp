@@ -384,6 +384,28 @@ std::optional<std::string> Read(std::string_view content, std::string_view secti
     return std::string(ReadValue(location));
 }
 
+std::optional<std::string_view> SectionText(std::string_view content, std::string_view section)
+{
+    if (IsUtf16(content))
+        return std::nullopt;
+    section = RequestedName(section);
+    LineReader<char> reader(content);
+    Line line;
+    std::optional<std::size_t> begin;
+    while (reader.Next(line)) {
+        const ParsedLine<char> parsed = Parse(content, line);
+        if (parsed.kind != LineKind::Section)
+            continue;
+        if (begin)
+            return content.substr(*begin, line.begin - *begin);
+        if (SameName(parsed.name, section))
+            begin = line.begin;
+    }
+    if (begin)
+        return content.substr(*begin);
+    return std::nullopt;
+}
+
 // Leading spaces (tabs are no blanks here), an optional sign, then decimal digits, or hexadecimal
 // digits after "$" or "0x". Hexadecimal spells a 32-bit pattern, so "$FFFFFFFF" is -1, and a sign
 // before it negates that pattern, as the classic integer conversion of these files does.

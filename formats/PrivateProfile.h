@@ -20,6 +20,12 @@ inline constexpr std::size_t kMaxValueLength = 2047;
 std::optional<std::string> Read(std::string_view content, std::string_view section,
                                 std::string_view key);
 
+// The lines of the first section of that name in content, from its header to the next header,
+// for reading its keys without going through the whole file again: Read of the section and a key
+// gives the same from them as from the whole content. Nothing when the section is missing, or
+// for a file in UTF-16.
+std::optional<std::string_view> SectionText(std::string_view content, std::string_view section);
+
 // An integer value as the profile functions read one: decimal with leading spaces and a sign, or
 // hexadecimal after "$" or "0x"/"0X"; nullopt for anything else, trailing characters and numbers
 // that do not fit 32 bits included.

@@ -4,10 +4,20 @@
 
 #include <algorithm>
 
+std::string_view IniFile::TextOf(std::string_view section) const
+{
+    if (const auto known = sections_.find(section); known != sections_.end())
+        return known->second;
+    const std::string_view text =
+        PrivateProfile::SectionText(content_, section).value_or(std::string_view(content_));
+    sections_.emplace(std::string(section), text);
+    return text;
+}
+
 std::string IniFile::ReadText(std::string_view section, std::string_view key,
                               std::string_view defaultValue) const
 {
-    return PrivateProfile::Read(content_, section, key).value_or(std::string(defaultValue));
+    return PrivateProfile::Read(TextOf(section), section, key).value_or(std::string(defaultValue));
 }
 
 std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
@@ -33,6 +43,7 @@ void IniFile::WriteTexts(std::string_view section, std::span<const TIniValue> va
     // A key that reads as the value already keeps its form in the file: written as it is, a value
     // stored in quotes or with blanks around it (or one longer than a read gives) would change
     // its meaning, though nobody changed it.
+    sections_.clear();
     for (const TIniValue& value : values)
         if (std::optional<std::string> written =
                 PrivateProfile::WriteUnlessRead(content_, section, value.key, value.value))

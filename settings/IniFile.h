@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,13 @@ class IniFile
 public:
     IniFile() = default;
     explicit IniFile(std::string content) : content_(std::move(content)) {}
+    IniFile(const IniFile& other) : content_(other.content_) {}
+    IniFile& operator=(const IniFile& other)
+    {
+        content_ = other.content_;
+        sections_.clear();
+        return *this;
+    }
 
     const std::string& Content() const { return content_; }
 
@@ -43,5 +51,11 @@ public:
     static std::string SwitchText(bool value);
 
 private:
+    // The text the keys of section are read from: its lines alone, once found.
+    std::string_view TextOf(std::string_view section) const;
+
     std::string content_;
+    // Where each section read so far lies in content_: reading a large file's keys goes through
+    // the file once.
+    mutable std::map<std::string, std::string_view, std::less<>> sections_;
 };

@@ -154,3 +154,31 @@ TEST_F(SaveConflictsTest, KeysReadCutShortRefuseEverySave)
 }
 
 } // namespace
+
+namespace {
+
+// The program's own INI file may hold the database section too (Adresa naming it): INI writes go
+// key by key, so one file takes both sections, and a save writes it once.
+TEST(OneIniFile, HoldsBothSectionsAndIsSavedOnce)
+{
+    TempFolder folder;
+    TempFolder state;
+    folder.Write("dbsetup.ini", "[Ini]\r\nAdresa=dbsetup.ini\r\nBin=0\r\n\r\n[Databáze]\r\n"
+                                "Host=old-host\r\nUser=u\r\nDatabase=d\r\n"_cp1250);
+    const TStartup startup = StartSettings(
+        {folder.Path().string(), folder.File("dbsetup.ini"), folder.File("dbsetup")});
+    EXPECT_TRUE(startup.Aliased.empty());
+    EXPECT_EQ(startup.Settings.Values.host, "old-host");
+    TFieldTexts fields = startup.Settings.Values;
+    fields.host = "new-host";
+    const auto saved = SaveSettings(startup.Settings, fields);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->writtenFiles,
+              (std::vector<std::string>{folder.File("dbsetup.ini"), folder.File("DB.dat")}));
+    EXPECT_EQ(folder.Read("dbsetup.ini"),
+              "[Ini]\r\nAdresa=dbsetup.ini\r\nBin=0\r\nPassw=\r\nSekce=Databáze\r\n"
+              "Jméno počítače v hlavičce=0\r\n\r\n[Databáze]\r\nHost=new-host\r\nUser=u\r\n"
+              "Database=d\r\n"_cp1250);
+}
+
+} // namespace

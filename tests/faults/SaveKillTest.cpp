@@ -71,6 +71,8 @@ class SignallingFileSystem final : public platform::FileSystem
 public:
     explicit SignallingFileSystem(int pipe) : pipe_(pipe) {}
 
+    // From the first file operation to the first write of a file's content, and to the last one.
+    Clock::duration TimeToFirstWrite() const { return firstWrite_ - start_; }
     Clock::duration WritingTime() const { return lastWrite_ - start_; }
 
     platform::PathKind Probe(const fs::path& path) override
@@ -134,6 +136,7 @@ private:
         platform::Result<> Reserve(std::uint64_t size) override { return inner->Reserve(size); }
         platform::Result<> Overwrite(std::string_view content) override
         {
+            owner.Writing();
             platform::Result<> written = inner->Overwrite(content);
             owner.lastWrite_ = Clock::now();
             return written;
@@ -156,6 +159,7 @@ private:
         }
         platform::Result<> Write(std::string_view content) override
         {
+            owner.Writing();
             return inner->Write(content);
         }
         platform::Result<> Commit() override
@@ -177,6 +181,12 @@ private:
         return std::unique_ptr<Inner>(std::make_unique<Wrapper>(*this, std::move(*inner)));
     }
 
+    void Writing()
+    {
+        if (firstWrite_ == Clock::time_point())
+            firstWrite_ = Clock::now();
+    }
+
     void Started()
     {
         if (started_)
@@ -189,10 +199,11 @@ private:
     int pipe_;
     bool started_ = false;
     Clock::time_point start_;
+    Clock::time_point firstWrite_;
     Clock::time_point lastWrite_;
 };
 
-// The child: saves kNew over the files and writes how long its writes took, in microseconds,
+// The child: saves kNew over the files and writes when its writes began and ended, in microseconds,
 // into the pipe after the start signal. Never returns.
 [[noreturn]] void SaveInChild(int pipe)
 {
@@ -216,13 +227,20 @@ private:
     SignallingFileSystem files(pipe);
     const platform::ScopedFileSystem scope(files);
     ModalDriver driver;
+    // After a killed save its lock file is taken over, which a Warning tells before the success.
     driver.Click(QStringLiteral("&Ano"));
     driver.Click(QStringLiteral("&OK"));
+    driver.Click(QStringLiteral("&OK"));
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-    const bool answered = driver.Boxes().size() == 2 && driver.Pending() == 0;
-    const std::string micros = std::to_string(
-        std::chrono::duration_cast<std::chrono::microseconds>(files.WritingTime()).count());
-    [[maybe_unused]] const ssize_t written = ::write(pipe, micros.data(), micros.size());
+    const QList<ModalDriver::Box>& boxes = driver.Boxes();
+    const bool answered = boxes.size() >= 2 && boxes.size() <= 3 &&
+                          boxes.back().title == QStringLiteral("Informace");
+    const auto micros = [](Clock::duration time) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(time).count());
+    };
+    const std::string times =
+        micros(files.TimeToFirstWrite()) + " " + micros(files.WritingTime());
+    [[maybe_unused]] const ssize_t written = ::write(pipe, times.data(), times.size());
     // Straight out: no destructors, exit handlers or leak checks of the parent's copies.
     ::_exit(answered ? 0 : 1);
 }
@@ -360,11 +378,16 @@ TEST_P(SaveKillTest, EveryFileIsOldOrNewAfterTheNextStart)
     const Contents fresh = Read();
     for (std::size_t file = 0; file < fresh.size(); ++file)
         ASSERT_NE(fresh[file], old[file]) << SettingsFiles()[file];
-    const auto writingTime = std::chrono::microseconds(std::stoll(output));
+    const std::size_t space = output.find(' ');
+    const auto firstWrite = std::chrono::microseconds(std::stoll(output.substr(0, space)));
+    const auto writingTime = std::chrono::microseconds(std::stoll(output.substr(space + 1)));
 
     std::mt19937 random(std::random_device{}());
     // Slightly past the end of the writes, so that some kills find the save done.
-    std::uniform_int_distribution<long long> delay(0, writingTime.count() * 11 / 10);
+    // Around the writes themselves (the checks and reads before them take most of the time), and
+    // slightly past their end, so that some kills find the save done.
+    std::uniform_int_distribution<long long> delay(firstWrite.count() * 9 / 10,
+                                                   writingTime.count() * 11 / 10);
     int midSave = 0;
     int putBack = 0;
     for (int kill = 0; kill < kKills; ++kill) {

@@ -1,18 +1,12 @@
 #include "PasswordFile.h"
 
-#include "FileReading.h"
-
 namespace SettingsForm {
 
-platform::Result<PasswordFileFormat::Decoded> ReadPasswordFile(const std::string& path)
+PasswordFileFormat::Decoded ReadPasswordFile(const TSettingsFile& file)
 {
-    const platform::Result<std::string> bytes = storage::ReadFile(path);
-    if (!bytes) {
-        if (storage::Probe(path) == platform::PathKind::Missing)
-            return PasswordFileFormat::Decoded{};
-        return bytes.error();
-    }
-    return PasswordFileFormat::Decode(*bytes);
+    if (!file.Exists || file.Refusal)
+        return {};
+    return PasswordFileFormat::Decode(file.Content);
 }
 
 std::int32_t PasswordKey(const PasswordFileFormat::Decoded& read)

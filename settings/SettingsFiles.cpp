@@ -73,9 +73,8 @@ void ReadDatabaseFiles(TSettings& settings, const std::vector<std::string>& unse
     const bool aliased = platform::SameFile(passwordPath, settings.ProgramIni.Path) ||
                          platform::SameFile(passwordPath, settings.DatabaseIni.Path) ||
                          platform::SameFile(passwordPath, settings.Program.ExecutablePath);
-    settings.Password = {};
-    if (!settings.PasswordFile.Refusal && settings.PasswordFile.Exists && !aliased)
-        settings.Password = PasswordFileFormat::Decode(settings.PasswordFile.Content);
+    settings.Password =
+        aliased ? PasswordFileFormat::Decoded{} : ReadPasswordFile(settings.PasswordFile);
     values.password = settings.Password.password;
     settings.PasswordKey = PasswordKey(settings.Password);
 }

@@ -366,19 +366,23 @@ SaveSettings(const TSettings& settings, const TFieldTexts& shown, const TConflic
     for (int attempt = 1;; ++attempt) {
         // Checked again on what the files hold now that no other saver can change them.
         const TSettings now = ReadFilesAgain(settings);
+        std::vector<PlannedFile> plan = Plan(now, fields);
+        if (Check checked = CheckPlan(settings, now, fields, plan); !checked)
+            return TSaveProblem(checked.error());
         // A value another program changed since the start is not put back without a word.
         if (const std::vector<TConflict> conflicts = Conflicts(settings, now, fields);
             !conflicts.empty() && !asked) {
             const TConflictAnswer answer = ask ? ask(conflicts) : TConflictAnswer::KeepTheirs;
             if (answer == TConflictAnswer::Cancel)
                 return TSaveProblem(Refusal(Reason::Cancelled, {}));
-            if (answer == TConflictAnswer::KeepTheirs)
+            if (answer == TConflictAnswer::KeepTheirs) {
                 fields = Answered(settings, now, fields);
+                plan = Plan(now, fields);
+                if (Check checked = CheckPlan(settings, now, fields, plan); !checked)
+                    return TSaveProblem(checked.error());
+            }
             asked = answer == TConflictAnswer::Overwrite;
         }
-        const std::vector<PlannedFile> plan = Plan(now, fields);
-        if (Check checked = CheckPlan(settings, now, fields, plan); !checked)
-            return TSaveProblem(checked.error());
         TSaveReport planned = Report(now, fields, plan);
         report.changedFields = std::move(planned.changedFields);
         report.writtenFiles = std::move(planned.writtenFiles);

@@ -6,6 +6,7 @@
 #include "FileReading.h"
 #include "FileTestSupport.h"
 #include "FileTransaction.h"
+#include "SettingsFiles.h"
 #include "TempFolder.h"
 
 #include <filesystem>
@@ -26,20 +27,23 @@ template <typename Action> int OperationsOf(Action action)
     return counting.Counted();
 }
 
+// The settings as the start reads them, with the password file named passw in folder.
+TSettings Start(const TempFolder& folder, const std::string& passw = "DB.dat")
+{
+    folder.Write("dbsetup.ini", "[Ini]\r\nPassw=" + passw + "\r\n");
+    return ReadSettings(
+        {folder.Path().string(), folder.File("dbsetup.ini"), folder.File("dbsetup")});
+}
+
 TEST(PasswordFile, ReadsWhatWasWrittenAndTakesItsKey)
 {
     TempFolder folder;
-    const std::string path = folder.File("DB.dat");
     folder.Write("DB.dat", PasswordFileFormat::Encode(-77, "tajné heslo"_cp1250));
-
-    const platform::Result<PasswordFileFormat::Decoded> read = ReadPasswordFile(path);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->password, "tajné heslo"_cp1250);
-    EXPECT_TRUE(read->complete);
-    EXPECT_EQ(PasswordKey(*read), -77);
-    // One read of the whole file is all a password takes.
-    EXPECT_EQ(OperationsOf([&] { static_cast<void>(ReadPasswordFile(path)); }),
-              3); // open, read, close
+    const TSettings settings = Start(folder);
+    EXPECT_EQ(settings.Password.password, "tajné heslo"_cp1250);
+    EXPECT_TRUE(settings.Password.complete);
+    EXPECT_EQ(settings.Values.password, "tajné heslo"_cp1250);
+    EXPECT_EQ(settings.PasswordKey, -77);
 }
 
 // No file is no failure: the empty password, and the default key. A file cut short gives what it
@@ -47,46 +51,48 @@ TEST(PasswordFile, ReadsWhatWasWrittenAndTakesItsKey)
 TEST(PasswordFile, ReadsAMissingOrShortFile)
 {
     TempFolder folder;
-    const platform::Result<PasswordFileFormat::Decoded> missing =
-        ReadPasswordFile(folder.File("missing.dat"));
-    ASSERT_TRUE(missing);
-    EXPECT_EQ(missing->password, "");
-    EXPECT_EQ(PasswordKey(*missing), DefaultPasswordKey);
+    TSettings settings = Start(folder, "missing.dat");
+    EXPECT_EQ(settings.Password.password, "");
+    EXPECT_EQ(settings.PasswordKey, DefaultPasswordKey);
 
     folder.Write("DB.dat", PasswordFileFormat::Encode(9, "abc").substr(0, 14));
-    const platform::Result<PasswordFileFormat::Decoded> cut =
-        ReadPasswordFile(folder.File("DB.dat"));
-    ASSERT_TRUE(cut);
-    EXPECT_EQ(cut->password, "a");
-    EXPECT_FALSE(cut->complete);
-    EXPECT_EQ(PasswordKey(*cut), 9);
+    settings = Start(folder);
+    EXPECT_EQ(settings.Password.password, "a");
+    EXPECT_FALSE(settings.Password.complete);
+    EXPECT_EQ(settings.PasswordKey, 9);
 
     folder.Write("DB.dat", PasswordFileFormat::Encode(9, ""));
-    const platform::Result<PasswordFileFormat::Decoded> empty =
-        ReadPasswordFile(folder.File("DB.dat"));
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(PasswordKey(*empty), DefaultPasswordKey);
+    EXPECT_EQ(Start(folder).PasswordKey, DefaultPasswordKey);
 }
 
 // A file larger than any password file is refused before it is read, whatever its length field
-// claims; a folder is no password file either.
-TEST(PasswordFile, RefusesWhatIsNoPasswordFile)
+// claims; a folder is no password file either; a read that fails gives its failure. None of them
+// is decoded, and the key is the default.
+TEST(PasswordFile, AFileThatIsNotReadHoldsNoPassword)
 {
     TempFolder folder;
-    folder.Write("DB.dat", PasswordFileFormat::Encode(0, "x"));
-    std::filesystem::resize_file(folder.Path() / "DB.dat", storage::kMaxSettingsFileSize + 1);
+    folder.Write("DB.dat", PasswordFileFormat::Encode(-77, "secret"));
+    folder.Write("huge.dat", PasswordFileFormat::Encode(0, "x"));
+    std::filesystem::resize_file(folder.Path() / "huge.dat", storage::kMaxSettingsFileSize + 1);
     std::filesystem::create_directory(folder.Path() / "folder.dat");
     const struct
     {
         const char* name;
         Failure::Reason reason;
-    } rows[] = {{"DB.dat", Failure::Reason::TooLarge},
-                {"folder.dat", Failure::Reason::NotARegularFile}};
+        int failingRead;
+    } rows[] = {{"huge.dat", Failure::Reason::TooLarge, 0},
+                {"folder.dat", Failure::Reason::NotARegularFile, 0},
+                {"DB.dat", Failure::Reason::System, 1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::optional<Failure> failure = FailureOf(ReadPasswordFile(folder.File(row.name)));
-        ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->Why(), row.reason);
+        FaultyFileSystem faulty(row.failingRead, 5, FaultyFileSystem::Operation::Read,
+                                folder.File(row.name));
+        const platform::ScopedFileSystem scope(faulty);
+        const TSettings settings = Start(folder, row.name);
+        ASSERT_TRUE(settings.PasswordFile.Refusal);
+        EXPECT_EQ(settings.PasswordFile.Refusal->Why(), row.reason);
+        EXPECT_EQ(settings.Password.password, "");
+        EXPECT_EQ(settings.PasswordKey, DefaultPasswordKey);
     }
 }
 
@@ -140,21 +146,6 @@ TEST(PasswordFile, FailedWriteLeavesTheOldFile)
                 EXPECT_EQ(folder.Read("DB.dat"), old);
             }
         }
-    }
-}
-
-// Whatever fails, nothing is decoded from a file that was not read whole.
-TEST(PasswordFile, FailedReadGivesItsFailure)
-{
-    constexpr int kInjected = 5;
-    TempFolder folder;
-    const std::string path = folder.File("DB.dat");
-    folder.Write("DB.dat", PasswordFileFormat::Encode(-77, "secret"));
-    for (int at = 1; at <= 3; ++at) {
-        SCOPED_TRACE(at);
-        FaultyFileSystem faulty(at, kInjected);
-        platform::ScopedFileSystem scope(faulty);
-        EXPECT_EQ(FailureOf(ReadPasswordFile(path)), SystemFailure(kInjected));
     }
 }
 

@@ -153,7 +153,10 @@ class ShareTest(unittest.TestCase):
             host, user, password = self.saved()
             self.assertEqual(host, user)
             self.assertEqual(host, password)
-            self.assertEqual(sorted(entry.name for entry in self.share.folder.iterdir()),
+            # FUSE keeps a file that was replaced while open under a hidden name of its own until
+            # its last opening is closed: that is sshfs's, not a leftover of a save.
+            self.assertEqual(sorted(entry.name for entry in self.share.folder.iterdir()
+                                    if not entry.name.startswith(".fuse_hidden")),
                              ["DB.dat", "DB.ini", "dbsetup.ini"])
 
     def test_a_save_waits_for_another_computers_and_takes_over_a_dead_ones_lock(self):

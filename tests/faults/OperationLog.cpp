@@ -96,7 +96,7 @@ Result<std::unique_ptr<platform::OpenFile>>
 OperationLog::Open(const fs::path& path, platform::Access access, platform::Links links)
 {
     Note(Kind::Open, path, access == platform::Access::ReadWrite);
-    return Wrapped<LoggedFile>(*this, path, inner_.Open(path, access, links));
+    return Wrapped<LoggedFile>(*this, path, Inner().Open(path, access, links));
 }
 
 Result<std::unique_ptr<platform::PendingFile>>
@@ -104,14 +104,14 @@ OperationLog::CreateReplacement(const fs::path& target, platform::OpenFile* like
 {
     Note(Kind::Open, target, true);
     platform::OpenFile* inner = like ? &static_cast<LoggedFile*>(like)->Inner() : nullptr;
-    return Wrapped<LoggedReplacement>(*this, target, inner_.CreateReplacement(target, inner));
+    return Wrapped<LoggedReplacement>(*this, target, Inner().CreateReplacement(target, inner));
 }
 
 Result<std::unique_ptr<platform::OpenFile>> OperationLog::CreateNew(const fs::path& path,
                                                                     std::string_view content)
 {
     Note(Kind::Open, path, true);
-    return Wrapped<LoggedFile>(*this, path, inner_.CreateNew(path, content));
+    return Wrapped<LoggedFile>(*this, path, Inner().CreateNew(path, content));
 }
 
 void OperationLog::NoteCommit(const fs::path& path)

@@ -8,6 +8,7 @@
 #include "Cp1250.h"
 #include "FileSystem.h"
 #include "FormFont.h"
+#include "ForwardingFileSystem.h"
 #include "IniFile.h"
 #include "ModalDriver.h"
 #include "PasswordFileFormat.h"
@@ -66,7 +67,7 @@ std::string DatabaseIni()
 // Passes every file operation to the system's file system and tells the parent, through a pipe,
 // when the save touches its first file; after the last write it can tell how long the writes
 // took.
-class SignallingFileSystem final : public platform::FileSystem
+class SignallingFileSystem final : public ForwardingFileSystem
 {
 public:
     explicit SignallingFileSystem(int pipe) : pipe_(pipe) {}
@@ -74,11 +75,6 @@ public:
     // From the first file operation to the first write of a file's content, and to the last one.
     Clock::duration TimeToFirstWrite() const { return firstWrite_ - start_; }
     Clock::duration WritingTime() const { return lastWrite_ - start_; }
-
-    platform::PathKind Probe(const fs::path& path) override
-    {
-        return platform::SystemFiles().Probe(path);
-    }
 
     platform::Result<std::unique_ptr<platform::OpenFile>>
     Open(const fs::path& path, platform::Access access, platform::Links links) override
@@ -99,26 +95,6 @@ public:
     CreateNew(const fs::path& path, std::string_view content) override
     {
         return Timed<TimedFile>(platform::SystemFiles().CreateNew(path, content));
-    }
-
-    platform::Result<> Remove(const fs::path& path, const platform::FileIdentity& identity) override
-    {
-        return platform::SystemFiles().Remove(path, identity);
-    }
-
-    void RemovePendingFiles(const fs::path& folder) override
-    {
-        platform::SystemFiles().RemovePendingFiles(folder);
-    }
-
-    platform::Result<fs::path> Resolve(const fs::path& path) override
-    {
-        return platform::SystemFiles().Resolve(path);
-    }
-
-    platform::Result<fs::path> MountRoot(const fs::path& path) override
-    {
-        return platform::SystemFiles().MountRoot(path);
     }
 
 private:
@@ -233,13 +209,12 @@ private:
     driver.Click(QStringLiteral("&OK"));
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
     const QList<ModalDriver::Box>& boxes = driver.Boxes();
-    const bool answered = boxes.size() >= 2 && boxes.size() <= 3 &&
-                          boxes.back().title == QStringLiteral("Informace");
+    const bool answered =
+        boxes.size() >= 2 && boxes.size() <= 3 && boxes.back().title == QStringLiteral("Informace");
     const auto micros = [](Clock::duration time) {
         return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(time).count());
     };
-    const std::string times =
-        micros(files.TimeToFirstWrite()) + " " + micros(files.WritingTime());
+    const std::string times = micros(files.TimeToFirstWrite()) + " " + micros(files.WritingTime());
     [[maybe_unused]] const ssize_t written = ::write(pipe, times.data(), times.size());
     // Straight out: no destructors, exit handlers or leak checks of the parent's copies.
     ::_exit(answered ? 0 : 1);

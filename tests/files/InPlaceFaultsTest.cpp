@@ -9,6 +9,7 @@
 #include "FileSystem.h"
 #include "FileTestSupport.h"
 #include "FileTransaction.h"
+#include "JournalFolders.h"
 #include "JournalStore.h"
 #include "Recovery.h"
 #include "SaveJournal.h"
@@ -90,22 +91,8 @@ const std::string kNew = kOld + std::string(20000, 'x') + "\r\n";
 class InPlaceFaultsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ::setenv("XDG_STATE_HOME", (state.Path() / "state").c_str(), 1);
-        temporaryBefore = platform::JournalStore::TemporaryFolders();
-        Prepare();
-    }
-    void TearDown() override
-    {
-        faults = {};
-        // The private folders in /var/tmp that journals went to when the state folder could not
-        // take them are left as the test found them.
-        for (const fs::path& made : platform::JournalStore::TemporaryFolders())
-            if (std::find(temporaryBefore.begin(), temporaryBefore.end(), made) ==
-                temporaryBefore.end())
-                fs::remove_all(made);
-    }
+    void SetUp() override { Prepare(); }
+    void TearDown() override { faults = {}; }
 
     void Prepare() const
     {
@@ -130,16 +117,14 @@ protected:
     std::vector<std::string> Journals() const
     {
         std::vector<std::string> names;
-        const fs::path journals = state.Path() / "state" / "dbsetup" / "journal";
         std::error_code missing;
-        for (const auto& entry : fs::directory_iterator(journals, missing))
+        for (const auto& entry : fs::directory_iterator(journals.State("journal"), missing))
             names.push_back(entry.path().filename().string());
         return names;
     }
 
+    JournalFolders journals;
     TempFolder folder;
-    TempFolder state;
-    std::vector<fs::path> temporaryBefore;
 };
 
 TEST_F(InPlaceFaultsTest, AFailedWriteLeavesTheOldContentAndNoJournal)
@@ -188,7 +173,7 @@ TEST_F(InPlaceFaultsTest, WithoutRoomForAJournalTheRefusalNamesTheFoldersTried)
     EXPECT_EQ(written.error().reason, storage::WriteFailure::Reason::Journal);
     EXPECT_EQ(written.error().path, "");
     ASSERT_GE(written.error().folders.size(), 2u);
-    EXPECT_EQ(written.error().folders.front(), (state.Path() / "state/dbsetup/journal").string());
+    EXPECT_EQ(written.error().folders.front(), journals.State("journal").string());
     EXPECT_TRUE(written.error().folders.back().starts_with("/var/tmp/dbsetup-"));
     EXPECT_EQ(folder.Read("DB.ini"), kOld);
 }

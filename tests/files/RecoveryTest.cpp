@@ -11,6 +11,7 @@
 #include "FileReading.h"
 #include "FileTestSupport.h"
 #include "FileTransaction.h"
+#include "JournalFolders.h"
 #include "JournalStore.h"
 #include "SaveJournal.h"
 #include "SettingsFiles.h"
@@ -37,19 +38,6 @@ const std::string kNew = "[Databáze]\r\nHost=new-host.example.cz\r\nUser=new-us
 class RecoveryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ::setenv("XDG_STATE_HOME", (state.Path() / "state").c_str(), 1);
-        temporaryBefore = platform::JournalStore::TemporaryFolders();
-    }
-    void TearDown() override
-    {
-        for (const fs::path& made : platform::JournalStore::TemporaryFolders())
-            if (std::find(temporaryBefore.begin(), temporaryBefore.end(), made) ==
-                temporaryBefore.end())
-                fs::remove_all(made);
-    }
-
     // A journal as a save that was killed left it: written by a process that ended without
     // ending it.
     static void LeaveJournal(const JournalFormat::Journal& journal)
@@ -57,10 +45,7 @@ protected:
         ASSERT_EQ(InChild([&] { return storage::SaveJournal::Begin(journal) ? 0 : 1; }), 0);
     }
 
-    static fs::path StateFolder(const char* name)
-    {
-        return fs::path(std::getenv("XDG_STATE_HOME")) / "dbsetup" / name;
-    }
+    fs::path StateFolder(const char* name) const { return journals.State(name); }
 
     static Names Entries(const fs::path& folder)
     {
@@ -77,9 +62,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
+    JournalFolders journals;
     TempFolder folder;
-    TempFolder state;
-    std::vector<fs::path> temporaryBefore;
 };
 
 // The file is put back only when it holds what the journal's own write can leave: the new

@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "FileTransaction.h"
 #include "FormFont.h"
+#include "ForwardingFileSystem.h"
 #include "ModalDriver.h"
 #include "PasswordFile.h"
 #include "PasswordFileFormat.h"
@@ -545,13 +546,9 @@ private slots:
         struct Stop
         {
         };
-        class StoppingFileSystem final : public platform::FileSystem
+        class StoppingFileSystem final : public ForwardingFileSystem
         {
         public:
-            platform::PathKind Probe(const fs::path& path) override
-            {
-                return platform::SystemFiles().Probe(path);
-            }
             platform::Result<std::unique_ptr<platform::OpenFile>>
             Open(const fs::path&, platform::Access, platform::Links) override
             {
@@ -566,22 +563,6 @@ private slots:
             CreateNew(const fs::path&, std::string_view) override
             {
                 throw Stop();
-            }
-            platform::Result<> Remove(const fs::path&, const platform::FileIdentity&) override
-            {
-                throw Stop();
-            }
-            void RemovePendingFiles(const fs::path& folder) override
-            {
-                platform::SystemFiles().RemovePendingFiles(folder);
-            }
-            platform::Result<fs::path> Resolve(const fs::path& path) override
-            {
-                return platform::SystemFiles().Resolve(path);
-            }
-            platform::Result<fs::path> MountRoot(const fs::path& path) override
-            {
-                return platform::SystemFiles().MountRoot(path);
             }
         };
         PrepareFiles();

@@ -112,11 +112,6 @@ Result<> FaultyFileSystem::Next(Operation operation, const fs::path& path)
     return Failure::System(error_);
 }
 
-platform::PathKind FaultyFileSystem::Probe(const fs::path& path)
-{
-    return platform::SystemFiles().Probe(path);
-}
-
 Result<std::unique_ptr<platform::OpenFile>>
 FaultyFileSystem::Open(const fs::path& path, platform::Access access, platform::Links links)
 {
@@ -141,24 +136,4 @@ Result<std::unique_ptr<platform::OpenFile>> FaultyFileSystem::CreateNew(const fs
     if (Result<> next = Next(Operation::Open, path); !next)
         return next.error();
     return Wrapped<FaultyOpenFile>(*this, path, platform::SystemFiles().CreateNew(path, content));
-}
-
-Result<> FaultyFileSystem::Remove(const fs::path& path, const platform::FileIdentity& identity)
-{
-    return platform::SystemFiles().Remove(path, identity);
-}
-
-void FaultyFileSystem::RemovePendingFiles(const fs::path& folder)
-{
-    platform::SystemFiles().RemovePendingFiles(folder);
-}
-
-Result<fs::path> FaultyFileSystem::Resolve(const fs::path& path)
-{
-    return platform::SystemFiles().Resolve(path);
-}
-
-Result<fs::path> FaultyFileSystem::MountRoot(const fs::path& path)
-{
-    return platform::SystemFiles().MountRoot(path);
 }

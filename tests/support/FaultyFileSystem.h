@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileSystem.h"
+#include "ForwardingFileSystem.h"
 
 #include <optional>
 #include <string>
@@ -9,7 +9,7 @@
 // none when at is 0. Counted are openings (of files, of replacements, of new files), reads, writes
 // (in place or of a replacement), commits and closes; probes, information, room and the rest are
 // not. Install it with platform::ScopedFileSystem.
-class FaultyFileSystem final : public platform::FileSystem
+class FaultyFileSystem final : public ForwardingFileSystem
 {
 public:
     enum class Operation { Open, Read, Write, Commit, Close };
@@ -34,7 +34,6 @@ public:
     // success to go on with the real one.
     platform::Result<> Next(Operation operation, const std::filesystem::path& path);
 
-    platform::PathKind Probe(const std::filesystem::path& path) override;
     platform::Result<std::unique_ptr<platform::OpenFile>> Open(const std::filesystem::path& path,
                                                                platform::Access access,
                                                                platform::Links links) override;
@@ -42,11 +41,6 @@ public:
     CreateReplacement(const std::filesystem::path& target, platform::OpenFile* like) override;
     platform::Result<std::unique_ptr<platform::OpenFile>>
     CreateNew(const std::filesystem::path& path, std::string_view content) override;
-    platform::Result<> Remove(const std::filesystem::path& path,
-                              const platform::FileIdentity& identity) override;
-    void RemovePendingFiles(const std::filesystem::path& folder) override;
-    platform::Result<std::filesystem::path> Resolve(const std::filesystem::path& path) override;
-    platform::Result<std::filesystem::path> MountRoot(const std::filesystem::path& path) override;
 
 private:
     int at_ = 0;

@@ -416,18 +416,22 @@ std::string SaveRefused(const TSaveRefusal& refusal, const TSettings& settings)
     return Czech(kNotSaved) + Reason(refusal, settings);
 }
 
-std::string RefusedFile(const TRefusedFile& file)
+std::string RefusedFile(const TRefusedFile& file, const TSettings& settings)
 {
+    const std::string key = KeyNaming(file.Path, settings);
     std::string reason;
     switch (file.Refusal.Why()) {
     case platform::Failure::Reason::TooLarge:
         reason = Czech(u"Soubor je větší než ") + TooLargeSize() + ".";
         break;
     case platform::Failure::Reason::NotARegularFile:
-        reason = Czech(u"Nejde o obyčejný soubor.");
+        reason = Czech(u"Nejde o obyčejný soubor.") +
+                 (key.empty() ? "" : Czech(u"\rOpravte cestu") + InKey(key, settings) + ".");
         break;
     case platform::Failure::Reason::NameTooLong:
-        reason = Czech(u"Cesta k souboru je delší, než systém dovolí.");
+        reason = Czech(u"Cesta k souboru je delší, než systém dovolí.\r") +
+                 (key.empty() ? Czech(u"Přesuňte program do složky s kratší cestou.")
+                              : Czech(u"Zkraťte ji") + InKey(key, settings) + ".");
         break;
     default:
         reason = Czech(u"Systém jej nedovolí přečíst (chyba ") + Number(file.Refusal) + ").";

@@ -27,8 +27,9 @@ std::string FieldRefused(const TFieldRefusal& refusal);
 // INI file names the file.
 std::string SaveRefused(const TSaveRefusal& refusal, const TSettings& settings);
 
-// Told when the program starts.
-std::string RefusedFile(const TRefusedFile& file);
+// Told when the program starts; where the user can correct it, which key of the program INI file
+// names the file.
+std::string RefusedFile(const TRefusedFile& file, const TSettings& settings);
 // Names of the settings that lead to one file (SettingsForm::AliasedFiles), in one text; empty
 // for none.
 std::string AliasedFiles(const std::vector<TSaveRefusal>& aliased, const TSettings& settings);

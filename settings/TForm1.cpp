@@ -258,7 +258,7 @@ void TForm1::TellProblemsWithTheFiles(const TStartup& startup)
 {
     for (const TRefusedFile& file : startup.RefusedFiles)
         if (!file.InterruptedSave) // told with the interrupted saves
-            ShowError(FormTexts::RefusedFile(file));
+            ShowError(FormTexts::RefusedFile(file, startup.Settings));
     if (const std::string untrusted = FormTexts::UntrustedValues(
             startup.Settings.UntrustedKeys, startup.Settings.Location.ProgramIniPath);
         !untrusted.empty())

@@ -89,7 +89,7 @@ public:
     {
         for (const TRefusedFile& file : startup.RefusedFiles)
             if (!file.InterruptedSave) // told with the interrupted saves
-                Error(FormTexts::RefusedFile(file));
+                Error(FormTexts::RefusedFile(file, startup.Settings));
         if (const std::string aliased = FormTexts::AliasedFiles(startup.Aliased, startup.Settings);
             !aliased.empty())
             Error(aliased);

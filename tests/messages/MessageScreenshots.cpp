@@ -170,7 +170,14 @@ int main(int argc, char** argv)
         {"refused-file",
          [&] {
              return FormTexts::RefusedFile(
-                 {databaseIni, Failure::WithSystemNumber(Failure::Reason::NotARegularFile, 21)});
+                 {databaseIni, Failure::WithSystemNumber(Failure::Reason::NotARegularFile, 21)},
+                 settings);
+         }},
+        {"refused-file-name-too-long",
+         [&] {
+             return FormTexts::RefusedFile(
+                 {passwordFile, Failure::WithSystemNumber(Failure::Reason::NameTooLong, 206)},
+                 settings);
          }},
         {"aliased-start",
          [&] {

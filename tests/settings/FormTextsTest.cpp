@@ -245,27 +245,40 @@ TEST(FormTexts, ValuesChangedMeanwhileAreNamedByTheirLabels)
         "nebo vše přepsat hodnotami z dialogu (Ne)? Storno nic neuloží."_cp1250);
 }
 
-// A file refused at start is named with why; a name longer than the system allows is told as
-// such rather than by its bare error number.
+// A file refused at start is named with why, and where the user can correct its name, the key
+// that holds it; a name longer than the system allows is told as such rather than by its bare
+// error number.
 TEST(FormTexts, AFileRefusedAtStartSaysWhy)
 {
+    TSettings settings = Settings();
+    settings.Location.DatabaseIniPath = "C:\\Firma\\DB.ini";
+    const std::string atAdresa =
+        " v klíči \"Adresa\" v souboru \"/opt/dbsetup/dbsetup.ini\"."_cp1250;
     const struct
     {
         Failure refusal;
         std::string reason;
     } cases[] = {
         {Failure::WithSystemNumber(Failure::Reason::NotARegularFile, 21),
-         "Nejde o obyčejný soubor."_cp1250},
+         "Nejde o obyčejný soubor.\rOpravte cestu"_cp1250 + atAdresa},
         {Failure::WithSystemNumber(Failure::Reason::NameTooLong, 206),
-         "Cesta k souboru je delší, než systém dovolí."_cp1250},
+         "Cesta k souboru je delší, než systém dovolí.\rZkraťte ji"_cp1250 + atAdresa},
         {Failure::WithSystemNumber(Failure::Reason::System, 5),
          "Systém jej nedovolí přečíst (chyba 5)."_cp1250},
+        {Failure::WithSystemNumber(Failure::Reason::TooLarge, 0),
+         "Soubor je větší než 64 MB."_cp1250},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormTexts::RefusedFile({"C:\\Firma\\DB.ini", c.refusal}),
+        EXPECT_EQ(FormTexts::RefusedFile({"C:\\Firma\\DB.ini", c.refusal}, settings),
                   "Soubor \"C:\\Firma\\DB.ini\" nelze načíst...\r\r"_cp1250 + c.reason +
                       "\r\rMísto jeho obsahu se použijí výchozí hodnoty\ra při uložení se do "
                       "něj nic nezapíše."_cp1250);
+    EXPECT_EQ(FormTexts::RefusedFile({"/opt/dbsetup/dbsetup.ini",
+                                      Failure::WithSystemNumber(Failure::Reason::NameTooLong, 36)},
+                                     settings),
+              "Soubor \"/opt/dbsetup/dbsetup.ini\" nelze načíst...\r\rCesta k souboru je delší, "
+              "než systém dovolí.\rPřesuňte program do složky s kratší cestou.\r\rMísto jeho "
+              "obsahu se použijí výchozí hodnoty\ra při uložení se do něj nic nezapíše."_cp1250);
 }
 
 } // namespace

@@ -395,7 +395,9 @@ private slots:
         // An INI file in UTF-16 is read like any other.
         QTest::newRow("a folder beside a UTF-16 text")
             << "folder and UTF-16"
-            << QStringList{"DB.dat\r\rNejde o obyčejný soubor." + consequence};
+            << QStringList{"DB.dat\r\rNejde o obyčejný soubor.\rOpravte cestu v klíči \"Passw\" v "
+                           "souboru \"<program INI>\"." +
+                           consequence};
         QTest::newRow("an I/O error") << "I/O error"
                                       << QStringList{"DB.ini\r\rSystém jej nedovolí přečíst "
                                                      "(chyba 5)." +
@@ -431,9 +433,11 @@ private slots:
         for (const QString& text : told) {
             const QString name = text.section(QLatin1Char('\r'), 0, 0);
             const QString path = QString::fromStdString(files.Folder().File(name.toStdString()));
-            expected.append({QStringLiteral("Chyba"), "Soubor \"" + path +
-                                                          "\" nelze načíst...\r\r" +
-                                                          text.section(QLatin1Char('\r'), 2)});
+            expected.append({QStringLiteral("Chyba"),
+                             "Soubor \"" + path + "\" nelze načíst...\r\r" +
+                                 text.section(QLatin1Char('\r'), 2)
+                                     .replace(QStringLiteral("<program INI>"),
+                                              QString::fromStdString(files.ProgramIniPath()))});
         }
         QCOMPARE(SaveMessages::SeenBoxes(driver), expected);
         QVERIFY(!form->isVisible());

@@ -368,8 +368,13 @@ SaveSettings(const TSettings& settings, const TFieldTexts& shown, const TConflic
     for (int attempt = 1;; ++attempt) {
         // Checked again on what the files hold now that no other saver can change them.
         const TSettings now = ReadFilesAgain(settings);
-        // A value another program changed since the start is not put back without a word.
-        if (const std::vector<TConflict> conflicts = Conflicts(settings, now, fields);
+        // A value another program changed since the start is not put back without a word. A file
+        // that could not be read now holds no values to ask about: the checks refuse the save.
+        const std::vector<const TSettingsFile*> nowFiles = SavedFiles(now);
+        const bool allRead = std::none_of(nowFiles.begin(), nowFiles.end(),
+                                          [](const TSettingsFile* file) { return file->Refusal; });
+        if (const std::vector<TConflict> conflicts =
+                allRead ? Conflicts(settings, now, fields) : std::vector<TConflict>{};
             !conflicts.empty() && !asked) {
             const TConflictAnswer answer = ask ? ask(conflicts) : TConflictAnswer::KeepTheirs;
             if (answer == TConflictAnswer::Cancel)

@@ -217,9 +217,18 @@ private:
     const platform::ScopedFileSystem scope(files);
     ModalDriver driver;
     driver.Click(QStringLiteral("&Ano"));
+    // A killed save leaves its lock file: the next save takes it over and says so before the
+    // success.
+    driver.Click(QStringLiteral("&OK"));
     driver.Click(QStringLiteral("&OK"));
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-    const bool answered = driver.Boxes().size() == 2 && driver.Pending() == 0;
+    const QList<ModalDriver::Box>& boxes = driver.Boxes();
+    const bool answered = (boxes.size() == 2 ||
+                           (boxes.size() == 3 && boxes[1].title == QStringLiteral("Varování"))) &&
+                          boxes.back().title == QStringLiteral("Informace") &&
+                          std::all_of(boxes.begin(), boxes.end(), [](const ModalDriver::Box& box) {
+                              return box.error.isEmpty();
+                          });
     const std::string micros = std::to_string(
         std::chrono::duration_cast<std::chrono::microseconds>(files.WritingTime()).count());
     [[maybe_unused]] const ssize_t written = ::write(pipe, micros.data(), micros.size());

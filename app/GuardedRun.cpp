@@ -1,6 +1,6 @@
 #include "GuardedRun.h"
 
-#include "CodePage1250.h"
+#include "FormTexts.h"
 #include "MessagesCZ.h"
 #include "SpareDescriptors.h"
 
@@ -11,7 +11,6 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -21,10 +20,6 @@ namespace {
 // their own. Without a spare one, the X server's shared memory for a window's picture is dropped
 // on its way in and Qt waits for it forever; so a window is only opened with this many spare.
 constexpr int kDescriptorsForAWindow = 32;
-
-const std::u16string_view kOutOfMemoryMessage = u"Programu došla paměť, a proto musí skončit.";
-const std::u16string_view kUnexpectedErrorMessage =
-    u"Program musí skončit kvůli neočekávané chybě:\r\r";
 
 QtMessageHandler previousHandler = nullptr;
 // A fatal message before the display was opened means there is none.
@@ -61,10 +56,9 @@ void EndOnQtFailure(QtMsgType type, const QMessageLogContext& context, const QSt
 struct Description
 {
     const char* line;
-    std::u16string_view message;
+    // The system's own words, in English: for stderr, never for the box.
     const char* detail;
-    // Whether the box shows the detail too: std::bad_alloc says nothing more than the message.
-    bool detailInBox;
+    bool outOfMemory;
 };
 
 // failure must outlive the description, which points into the exception it holds.
@@ -73,33 +67,31 @@ Description Describe(const std::exception_ptr& failure)
     try {
         std::rethrow_exception(failure);
     } catch (const std::bad_alloc& error) {
-        return {"out of memory", kOutOfMemoryMessage, error.what(), false};
+        return {"out of memory", error.what(), true};
     } catch (const std::exception& error) {
-        return {"stopped by an unexpected error", kUnexpectedErrorMessage, error.what(), true};
+        return {"stopped by an unexpected error", error.what(), false};
     } catch (...) {
-        return {"stopped by an unexpected error", kUnexpectedErrorMessage, "no description", true};
+        return {"stopped by an unexpected error", "no description", false};
     }
 }
 
-// The box, once the display is open; the line when there is none or the box cannot be shown
-// either (it needs memory too).
+// The line on stderr, with the system's words; then, once the display is open, the box in Czech
+// (where it can be shown: it needs memory too).
 int EndAfter(const std::exception_ptr& failure, bool boxPossible)
 {
     const Description description = Describe(failure);
+    std::fprintf(stderr, "dbsetup: %s (%s)\n", description.line, description.detail);
+    std::fflush(stderr);
     if (boxPossible) {
         try {
-            std::string text = CodePage1250::FromUnicode(description.message).bytes;
-            // The detail's encoding is unknown: only printable ASCII is shown as it is.
-            if (description.detailInBox)
-                for (const char* c = description.detail; *c; ++c)
-                    text += (*c >= ' ' && *c <= '~') ? *c : '?';
-            MessagesCZ::ShowMessageForm(text, MessageKind::Error, MessageButtons::OK, 0);
-            return EXIT_FAILURE;
+            MessagesCZ::ShowMessageForm(description.outOfMemory
+                                            ? SettingsForm::FormTexts::OutOfMemory()
+                                            : SettingsForm::FormTexts::UnexpectedError(),
+                                        MessageKind::Error, MessageButtons::OK, 0);
         } catch (...) {
-            // The line below tells it instead.
+            // The line has told it.
         }
     }
-    std::fprintf(stderr, "dbsetup: %s (%s)\n", description.line, description.detail);
     return EXIT_FAILURE;
 }
 

@@ -23,16 +23,19 @@ std::string Number(const platform::Failure& failure);
 // Why the fields cannot be saved; a field named as its label shows it, without "&" and ":".
 std::string FieldRefused(const TFieldRefusal& refusal);
 
-// Why a save writes nothing.
-std::string SaveRefused(const TSaveRefusal& refusal);
+// Why a save of settings writes nothing; where the user can correct it, which key of the program
+// INI file names the file.
+std::string SaveRefused(const TSaveRefusal& refusal, const TSettings& settings);
 
-// Told when the program starts.
-std::string RefusedFile(const TRefusedFile& file);
-// programIniPath: the file whose keys name the files.
-std::string AliasedFiles(const TSaveRefusal& aliased, const std::string& programIniPath);
-// What the start did with the journals of interrupted saves: each a box of its own, empty when
-// there is nothing to tell.
-std::string FilesPutBack(const std::vector<std::string>& paths);
+// Told when the program starts; where the user can correct it, which key of the program INI file
+// names the file.
+std::string RefusedFile(const TRefusedFile& file, const TSettings& settings);
+// Names of the settings that lead to one file (SettingsForm::AliasedFiles), in one text; empty
+// for none.
+std::string AliasedFiles(const std::vector<TSaveRefusal>& aliased, const TSettings& settings);
+// What the start, or a save before it wrote (atStart false), did with the journals of
+// interrupted saves: each a box of its own, empty when there is nothing to tell.
+std::string FilesPutBack(const std::vector<std::string>& paths, bool atStart);
 std::string FilesChangedMeanwhile(const std::vector<storage::RecoveryReport::Changed>& files);
 std::string FilesUnsettled(const std::vector<storage::RecoveryReport::Unsettled>& files);
 std::string DamagedJournals(const std::vector<storage::RecoveryReport::Damaged>& journals);
@@ -46,9 +49,14 @@ std::string ValuesChangedMeanwhile(const std::vector<TConflict>& conflicts);
 // Files this user may not change, who may, and with offerRestart the question whether to start
 // the program again as an administrator.
 std::string UnwritableFiles(const std::vector<TSaveRefusal>& unwritable, bool offerRestart);
+// The restart with an administrator's rights failed, for a reason other than the user's no.
+std::string AdministratorRestartFailed(const platform::Failure& failure);
 // A copy of path that Windows made for older programs, which they read instead of the file.
 std::string VirtualStoreCopy(const std::string& path, const std::string& copy);
 // The program's folder, as far as the system spells it in UTF-8; empty when even that is unknown.
 std::string UnusableProgramFolder(const std::string& spelledFolder);
+// What stops the program: the box says it in Czech, the system's own words go to stderr.
+std::string OutOfMemory();
+std::string UnexpectedError();
 
 } // namespace SettingsForm::FormTexts

@@ -1,6 +1,7 @@
 #include "SettingsSave.h"
 
 #include "FileIdentity.h"
+#include "FileSystem.h"
 #include "FileTransaction.h"
 #include "HeldSignals.h"
 #include "IniFile.h"
@@ -348,7 +349,8 @@ SaveSettings(const TSettings& settings, const TFieldTexts& shown, const TConflic
     if (!lock) {
         const bool busy = lock.error().reason == storage::LockRefusal::Reason::Busy;
         TSaveRefusal refusal =
-            Refusal(busy ? Reason::Busy : Reason::Unlockable, {}, {}, lock.error().failure);
+            Refusal(busy ? Reason::Busy : Reason::Unlockable,
+                    platform::PathText(lock.error().folder), {}, lock.error().failure);
         refusal.holder = lock.error().holder;
         return TSaveProblem(refusal);
     }

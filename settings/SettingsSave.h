@@ -30,7 +30,7 @@ struct TSaveRefusal
         Unsettled,        // an interrupted save of the file could not be settled (failure: why)
         ChangedMeanwhile, // another program kept changing the file while the save wrote it
         Busy,             // another program saves the same files and did not finish in time
-        Unlockable,       // the files could not be locked for the save (failure says why)
+        Unlockable,       // the files of folder path could not be locked (failure says why)
         UntrustedValue,   // key other of the program INI file, path, was read cut short
         Cancelled,        // the user chose not to save over values another program changed
     };

@@ -208,7 +208,7 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
 
     // The program's folder was found usable before the form was created.
     const TStartup startup = StartSettings(*ThisProgram());
-    TellInterruptedSaves(startup.Recovery);
+    TellInterruptedSaves(startup.Recovery, true);
     TellProblemsWithTheFiles(startup);
     settings_ = startup.Settings;
 
@@ -238,10 +238,11 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
     }
 }
 
-// What the start did with interrupted saves: each kind of outcome in a box of its own.
-void TForm1::TellInterruptedSaves(const storage::RecoveryReport& report)
+// What the start, or a save before it wrote, did with interrupted saves: each kind of outcome in a
+// box of its own.
+void TForm1::TellInterruptedSaves(const storage::RecoveryReport& report, bool atStart)
 {
-    const std::string warnings[] = {FormTexts::FilesPutBack(report.putBack),
+    const std::string warnings[] = {FormTexts::FilesPutBack(report.putBack, atStart),
                                     FormTexts::FilesChangedMeanwhile(report.changedMeanwhile),
                                     FormTexts::DamagedJournals(report.damaged)};
     for (const std::string& text : warnings)
@@ -257,13 +258,14 @@ void TForm1::TellProblemsWithTheFiles(const TStartup& startup)
 {
     for (const TRefusedFile& file : startup.RefusedFiles)
         if (!file.InterruptedSave) // told with the interrupted saves
-            ShowError(FormTexts::RefusedFile(file));
+            ShowError(FormTexts::RefusedFile(file, startup.Settings));
     if (const std::string untrusted = FormTexts::UntrustedValues(
             startup.Settings.UntrustedKeys, startup.Settings.Location.ProgramIniPath);
         !untrusted.empty())
         ShowError(untrusted);
-    for (const TSaveRefusal& pair : startup.Aliased)
-        ShowError(FormTexts::AliasedFiles(pair, startup.Settings.Location.ProgramIniPath));
+    if (const std::string aliased = FormTexts::AliasedFiles(startup.Aliased, startup.Settings);
+        !aliased.empty())
+        ShowError(aliased);
     for (const TVirtualStoreCopy& copy : startup.VirtualStoreCopies)
         MessagesCZ::ShowMessageForm(FormTexts::VirtualStoreCopy(copy.Path, copy.Copy),
                                     MessageKind::Warning, MessageButtons::OK, 0);
@@ -285,7 +287,7 @@ void TForm1::OfferAdministratorRights(const TStartup& startup)
     const platform::Result<> restarted = RestartAsAdministrator();
     // Declined at the system's own prompt: the dialog opens as it would have.
     if (!restarted && restarted.error().Why() != platform::Failure::Reason::Cancelled)
-        ShowNumber(restarted.error());
+        ShowError(FormTexts::AdministratorRestartFailed(restarted.error()));
     restartedAsAdministrator_ = restarted.has_value();
 }
 
@@ -366,7 +368,7 @@ void TForm1::SaveAndRestart()
         return;
     // What would refuse the save is told before the user is asked to confirm it.
     if (platform::Result<void, TSaveRefusal> checked = CheckSave(settings_, *fields); !checked) {
-        ShowError(FormTexts::SaveRefused(checked.error()));
+        ShowError(FormTexts::SaveRefused(checked.error(), settings_));
         return;
     }
     if (MessagesCZ::ShowMessageForm(FormTexts::Confirmation(), MessageKind::Warning,
@@ -394,12 +396,12 @@ void TForm1::SaveAndRestart()
             // Nothing was written: the dialog stays open for another try; the user who chose
             // not to save over another program's values has been asked already.
             if (refusal->reason != TSaveRefusal::Reason::Cancelled)
-                ShowError(FormTexts::SaveRefused(*refusal));
+                ShowError(FormTexts::SaveRefused(*refusal, settings_));
             return;
         }
         TellWriteFailure(std::get<TWriteFailure>(saved.error()));
     } else {
-        TellInterruptedSaves(saved->recovered);
+        TellInterruptedSaves(saved->recovered, false);
         if (const std::string text = FormTexts::LocksTakenOver(saved->takenOver); !text.empty())
             MessagesCZ::ShowMessageForm(text, MessageKind::Warning, MessageButtons::OK, 0);
         MessagesCZ::ShowMessageForm(FormTexts::Success(), MessageKind::Information,

@@ -70,7 +70,7 @@ private:
     void LayOutControls(qreal devicePixelRatio);
     // How wide the texts are in the controls' current font.
     FormLayout::TextWidths MeasuredTexts() const;
-    void TellInterruptedSaves(const storage::RecoveryReport& report);
+    void TellInterruptedSaves(const storage::RecoveryReport& report, bool atStart);
     void TellProblemsWithTheFiles(const TStartup& startup);
     void OfferAdministratorRights(const TStartup& startup);
     void TellWriteFailure(const TWriteFailure& failure);

@@ -227,7 +227,8 @@ Result<std::unique_ptr<SaveLock>, LockRefusal> TakeSaveLockOf(const std::vector<
     for (const fs::path& file : files) {
         Result<fs::path> resolved = LockFiles().Resolve(file);
         if (!resolved)
-            return LockRefusal{LockRefusal::Reason::Unlockable, std::nullopt, resolved.error()};
+            return LockRefusal{LockRefusal::Reason::Unlockable, std::nullopt, resolved.error(),
+                               file.parent_path()};
         folders[resolved->parent_path()].push_back(*resolved);
     }
     auto lock = std::make_unique<FileSaveLock>(ThisHolder());
@@ -255,7 +256,8 @@ Result<std::unique_ptr<SaveLock>, LockRefusal> TakeSaveLockOf(const std::vector<
                 continue;
             }
             if (attempt.outcome == Attempt::Outcome::Failed)
-                return LockRefusal{LockRefusal::Reason::Unlockable, std::nullopt, attempt.failure};
+                return LockRefusal{LockRefusal::Reason::Unlockable, std::nullopt, attempt.failure,
+                                   folder};
             if (Clock::now() >= deadline)
                 return LockRefusal{LockRefusal::Reason::Busy, attempt.holder,
                                    Failure::WithSystemNumber(Failure::Reason::Busy, 0)};

@@ -38,6 +38,8 @@ struct LockRefusal
     Reason reason = Reason::Busy;
     std::optional<LockHolder> holder;
     platform::Failure failure = platform::Failure::Unexpected();
+    // Unlockable: the folder whose files could not be locked, for the user to look at.
+    std::filesystem::path folder = {};
 };
 
 // How long a save waits for another one to end. A save takes a fraction of a second; one that

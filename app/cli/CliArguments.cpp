@@ -18,7 +18,7 @@ TCliUsageError Error(std::string message)
 
 std::string Quoted(std::string_view text)
 {
-    return "„" + std::string(text) + "“";
+    return "\"" + std::string(text) + "\"";
 }
 
 bool SameKey(std::string_view given, std::string_view key)
@@ -52,15 +52,16 @@ std::optional<TCliUsageError> Assign(TCliValues& values, std::string_view argume
     // shell's history.
     if (SameKey(name, "Password") || SameKey(name, "Heslo") || SameKey(name, "Passw"))
         return Error("Heslo se na příkazovém řádku nezadává: pošlete je na standardní vstup a "
-                     "zadejte volbu --password-stdin.");
+                     "zadejte volbu \"--password-stdin\".");
     const auto key = std::find_if(kKeys.begin(), kKeys.end(),
                                   [&](const Key& known) { return SameKey(name, known.name); });
     if (key == kKeys.end())
         return Error("Neznámý klíč " + Quoted(name) +
-                     ": nastavit lze Host, User, Database, MaxSegmentSQL a MinZip.");
+                     ": nastavit lze \"Host\", \"User\", \"Database\", \"MaxSegmentSQL\" a "
+                     "\"MinZip\".");
     std::optional<std::string>& value = values.*key->value;
     if (value)
-        return Error("Klíč " + std::string(key->name) + " je zadán dvakrát.");
+        return Error("Klíč " + Quoted(key->name) + " je zadán dvakrát.");
     value = std::string(argument.substr(equals + 1));
     return std::nullopt;
 }
@@ -89,12 +90,13 @@ constexpr std::array<OptionName, 7> kOptions = {{
 std::optional<TCliUsageError> TakeRestart(TCliCommand& command, std::string_view line)
 {
     if (line.find_first_not_of(" \t") == std::string_view::npos)
-        return Error("Volba --restart potřebuje příkazový řádek programu, který se má spustit.");
+        return Error("Volba \"--restart\" potřebuje příkazový řádek programu, který se má "
+                     "spustit.");
     std::optional<std::string> inCodePage = CodePage1250::FromUtf8(line);
     // The dialog would start the program with '?' in place of such characters: another program.
     if (!inCodePage)
-        return Error("Příkazový řádek volby --restart obsahuje znaky, které nelze zapsat v kódové "
-                     "stránce 1250.");
+        return Error("Příkazový řádek volby \"--restart\" obsahuje znaky, se kterými program "
+                     "neumí pracovat.");
     command.restartCommand = std::move(inCodePage);
     return std::nullopt;
 }
@@ -118,24 +120,24 @@ platform::Result<TCliCommand, TCliUsageError> Parse(const std::vector<std::strin
             if (known == kOptions.end())
                 return Error("Neznámá volba " + Quoted(name) + ".");
             if (std::find(seen.begin(), seen.end(), known->name) != seen.end())
-                return Error("Volba " + std::string(known->name) + " je zadána dvakrát.");
+                return Error("Volba " + Quoted(known->name) + " je zadána dvakrát.");
             seen.push_back(known->name);
             if (known->setOnly)
                 setOnly.push_back(known->name);
             std::optional<std::string_view> value;
             if (name.size() < argument.size()) {
                 if (!known->takesValue)
-                    return Error("Volba " + std::string(known->name) + " nemá hodnotu.");
+                    return Error("Volba " + Quoted(known->name) + " se zadává bez hodnoty.");
                 value = argument.substr(name.size() + 1);
             } else if (known->takesValue) {
                 if (i + 1 == arguments.size())
-                    return Error("Volba " + std::string(known->name) + " potřebuje hodnotu.");
+                    return Error("Volba " + Quoted(known->name) + " potřebuje hodnotu.");
                 value = arguments[++i];
             }
             switch (known->option) {
             case Option::Ini:
                 if (value->empty())
-                    return Error("Volba --ini potřebuje jméno souboru.");
+                    return Error("Volba \"--ini\" potřebuje jméno souboru.");
                 command.iniFile = std::string(*value);
                 break;
             case Option::Json:
@@ -161,7 +163,8 @@ platform::Result<TCliCommand, TCliUsageError> Parse(const std::vector<std::strin
             else if (argument == "set")
                 command.kind = TCliCommand::Kind::Set;
             else
-                return Error("Neznámý příkaz " + Quoted(argument) + ": použijte show nebo set.");
+                return Error("Neznámý příkaz " + Quoted(argument) +
+                             ": použijte \"show\" nebo \"set\".");
             commandGiven = true;
         } else if (argument.find('=') != std::string_view::npos) {
             assignments.push_back(argument);
@@ -172,12 +175,12 @@ platform::Result<TCliCommand, TCliUsageError> Parse(const std::vector<std::strin
     if (help)
         return TCliCommand{};
     if (!commandGiven)
-        return Error("Chybí příkaz: show nebo set.");
+        return Error("Chybí příkaz \"show\" nebo \"set\".");
     if (command.kind == TCliCommand::Kind::Show) {
         if (!setOnly.empty())
-            return Error("Volba " + std::string(setOnly.front()) + " patří jen k příkazu set.");
+            return Error("Volba " + Quoted(setOnly.front()) + " patří jen k příkazu \"set\".");
         if (!assignments.empty())
-            return Error("Příkaz show nic nenastavuje: " + Quoted(assignments.front()) + ".");
+            return Error("Příkaz \"show\" nic nenastavuje: " + Quoted(assignments.front()) + ".");
     }
     for (const std::string_view assignment : assignments)
         if (std::optional<TCliUsageError> refused = Assign(command.values, assignment))

@@ -64,10 +64,11 @@ public:
     void OwnError(const std::string& text) { console_.Err(CliOutput::Error(text)); }
     void OwnWarning(const std::string& text) { console_.Err(CliOutput::Warning(text)); }
 
-    // What the start, or a save, did with interrupted saves, as the dialog tells it.
-    void InterruptedSaves(const storage::RecoveryReport& report)
+    // What the start, or a save before it wrote, did with interrupted saves, as the dialog tells
+    // it.
+    void InterruptedSaves(const storage::RecoveryReport& report, bool atStart)
     {
-        for (const std::string& text : {FormTexts::FilesPutBack(report.putBack),
+        for (const std::string& text : {FormTexts::FilesPutBack(report.putBack, atStart),
                                         FormTexts::FilesChangedMeanwhile(report.changedMeanwhile),
                                         FormTexts::DamagedJournals(report.damaged)})
             if (!text.empty())
@@ -88,9 +89,10 @@ public:
     {
         for (const TRefusedFile& file : startup.RefusedFiles)
             if (!file.InterruptedSave) // told with the interrupted saves
-                Error(FormTexts::RefusedFile(file));
-        for (const TSaveRefusal& pair : startup.Aliased)
-            Error(FormTexts::AliasedFiles(pair, startup.Settings.Location.ProgramIniPath));
+                Error(FormTexts::RefusedFile(file, startup.Settings));
+        if (const std::string aliased = FormTexts::AliasedFiles(startup.Aliased, startup.Settings);
+            !aliased.empty())
+            Error(aliased);
         if (!startup.Unwritable.empty())
             Error(FormTexts::UnwritableFiles(startup.Unwritable, false));
         if (!startup.Settings.Password.complete)
@@ -98,9 +100,9 @@ public:
                 TerminalText(startup.Settings.Location.PasswordFilePath)));
     }
 
-    TCliExitCode Refused(const TSaveRefusal& refusal)
+    TCliExitCode Refused(const TSaveRefusal& refusal, const TSettings& settings)
     {
-        Error(FormTexts::SaveRefused(refusal));
+        Error(FormTexts::SaveRefused(refusal, settings));
         return CliExitCode::Of(refusal);
     }
 
@@ -155,7 +157,7 @@ TCliExitCode Set(const TCliCommand& command, TCliConsole& console, const TStartu
     }
     if (platform::Result<void, TSaveRefusal> checked = SettingsForm::CheckSave(settings, fields);
         !checked)
-        return tell.Refused(checked.error());
+        return tell.Refused(checked.error(), settings);
     // The dialog shows what it could decode and lets its user see to it; here nobody would.
     if (!settings.Password.complete && !password) {
         tell.OwnError(CliTexts::IncompletePassword(TerminalText(settings.PasswordFile.Path)));
@@ -166,7 +168,7 @@ TCliExitCode Set(const TCliCommand& command, TCliConsole& console, const TStartu
         const platform::Result<TSaveReport, TSaveRefusal> planned =
             SettingsForm::PlanSaveNow(settings, fields);
         if (!planned)
-            return tell.Refused(planned.error());
+            return tell.Refused(planned.error(), settings);
         console.Out(command.json ? CliOutput::SaveJson(*planned, true, false)
                                  : CliOutput::SaveText(*planned, true, std::nullopt));
         return TCliExitCode::Done;
@@ -176,10 +178,10 @@ TCliExitCode Set(const TCliCommand& command, TCliConsole& console, const TStartu
         SettingsForm::SaveSettings(settings, fields);
     if (!saved) {
         if (const auto* refusal = std::get_if<TSaveRefusal>(&saved.error()))
-            return tell.Refused(*refusal);
+            return tell.Refused(*refusal, settings);
         return tell.WriteFailed(std::get<TWriteFailure>(saved.error()));
     }
-    tell.InterruptedSaves(saved->recovered);
+    tell.InterruptedSaves(saved->recovered, false);
     if (const std::string text = FormTexts::LocksTakenOver(saved->takenOver); !text.empty())
         tell.Warning(text);
     // The companion reads its settings when it starts: started again only when they changed.
@@ -213,7 +215,7 @@ TCliExitCode RunUnguarded(const TCliCommand& command, TCliConsole& console)
         return TCliExitCode::FileRefused;
     }
     const TStartup startup = SettingsForm::StartSettings(*program);
-    tell.InterruptedSaves(startup.Recovery);
+    tell.InterruptedSaves(startup.Recovery, true);
     tell.VirtualStoreCopies(startup);
     if (command.kind == TCliCommand::Kind::Show)
         return Show(command, console, startup);
@@ -250,11 +252,13 @@ TCliExitCode Run(const TCliCommand& command, TCliConsole& console)
     try {
         return RunUnguarded(command, console);
     } catch (const std::bad_alloc&) {
-        console.Err(CliOutput::Error(CliTexts::OutOfMemory()));
+        console.Err(CliOutput::Error(TerminalText(FormTexts::OutOfMemory())));
     } catch (const std::exception& error) {
-        console.Err(CliOutput::Error(CliTexts::UnexpectedError(Printable(error.what()))));
+        console.Err(CliOutput::Error(TerminalText(FormTexts::UnexpectedError())) +
+                    CliTexts::UnexpectedErrorDetail(Printable(error.what())));
     } catch (...) {
-        console.Err(CliOutput::Error(CliTexts::UnexpectedError("no description")));
+        console.Err(CliOutput::Error(TerminalText(FormTexts::UnexpectedError())) +
+                    CliTexts::UnexpectedErrorDetail("no description"));
     }
     return TCliExitCode::Unexpected;
 }

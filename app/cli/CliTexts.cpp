@@ -22,7 +22,8 @@ std::string Help()
            "  --json            výstup v JSON\n"
            "  --dry-run         vše zkontroluje a vypíše, co by se změnilo; nic nezapíše\n"
            "  --password-stdin  heslo je první řádek standardního vstupu\n"
-           "  --restart ŘÁDEK   po změně spustí program jako dialog Nastavení databáze\n"
+           "  --restart ŘÁDEK   po změně spustí program tímto příkazovým řádkem, jako to dělá\n"
+           "                    dialog Nastavení databáze\n"
            "\n"
            "Návratové kódy: 0 hotovo (změněno i beze změny), 1 neočekávaná chyba, 2 chybné "
            "použití,\n"
@@ -37,54 +38,51 @@ std::string HelpHint()
 
 std::string NoPasswordGiven()
 {
-    return "Na standardním vstupu není heslo (volba --password-stdin čte jeho první řádek).";
+    return "Na standardním vstupu není heslo (volba \"--password-stdin\" čte jeho první řádek).";
 }
 
 std::string PasswordTooLong()
 {
-    return "Heslo na standardním vstupu je delší než jakékoli, které soubor s heslem pojme.";
+    return "Heslo na standardním vstupu je delší, než soubor s heslem pojme.";
 }
 
 std::string IncompletePassword(const std::string& path)
 {
-    return "Soubor s heslem „" + path +
-           "“ se nepodařilo načíst celý (chyba 100). Uložení by do něj zapsalo jen načtenou část "
-           "hesla, a proto se nic neuloží. Zadejte heslo volbou --password-stdin.";
+    return "Soubor s heslem \"" + path +
+           "\" se nepodařilo načíst celý (chyba 100). Uložení by do něj zapsalo jen načtenou část "
+           "hesla, a proto se nic neuloží. Zadejte heslo volbou \"--password-stdin\".";
 }
 
 std::string IncompletePasswordKept(const std::string& path)
 {
-    return "Soubor s heslem „" + path + "“ se nepodařilo načíst celý (chyba 100).";
+    return "Soubor s heslem \"" + path +
+           "\" se nepodařilo načíst celý (chyba 100). Při nastavení zadejte heslo volbou "
+           "\"--password-stdin\".";
 }
 
 std::string IniPathUnusable(const std::string& path)
 {
-    return "Cesta „" + path +
-           "“ obsahuje znaky, které nelze zapsat v kódové stránce 1250; program by podle ní "
-           "nenašel své soubory nastavení.";
+    return "Cesta \"" + path +
+           "\" obsahuje znaky, se kterými program neumí pracovat, a program by podle ní nenašel "
+           "své soubory nastavení. Přesuňte soubor do složky s jiným názvem.";
 }
 
 std::string FilesPutBack(bool later)
 {
     if (later)
-        return "Soubory zapsané před chybou se teď nepodařilo vrátit; vrátí se do stavu před "
-               "uložením při příštím spuštění dbsetup nebo dbsetup-cli.";
+        return "Soubory zapsané před chybou se teď nepodařilo vrátit; do stavu před uložením se "
+               "vrátí při příštím spuštění programu dbsetup nebo dbsetup-cli.";
     return "Všechny soubory jsou, jak byly před uložením.";
 }
 
 std::string CompanionNotStarted(const std::string& commandLine)
 {
-    return "Program „" + commandLine + "“ se nepodařilo spustit.";
+    return "Program se nepodařilo spustit příkazem \"" + commandLine + "\".";
 }
 
-std::string OutOfMemory()
+std::string UnexpectedErrorDetail(const std::string& detail)
 {
-    return "Programu došla paměť, a proto musí skončit.";
-}
-
-std::string UnexpectedError(const std::string& detail)
-{
-    return "Program musí skončit kvůli neočekávané chybě:\n\n" + detail;
+    return "dbsetup-cli: stopped by an unexpected error (" + detail + ")\n";
 }
 
 } // namespace CliTexts

@@ -20,8 +20,8 @@ std::string IniPathUnusable(const std::string& path);
 // A write failed; what became of the files written before it.
 std::string FilesPutBack(bool later);
 std::string CompanionNotStarted(const std::string& commandLine);
-// The dialog's words when the program must end (app/GuardedRun.cpp).
-std::string OutOfMemory();
-std::string UnexpectedError(const std::string& detail);
+// After the dialog's words for an unexpected error (FormTexts::UnexpectedError), the system's
+// own, as dbsetup gives them on stderr.
+std::string UnexpectedErrorDetail(const std::string& detail);
 
 } // namespace CliTexts

@@ -26,18 +26,19 @@ void Take(TCliFields& merged, TField field, std::string& text,
 std::optional<TCliValueRefusal> TakeLimit(std::int32_t& limit, const char* key,
                                           const std::string& given)
 {
-    const std::string quoted = "„" + given + "“";
+    const std::string quoted = "\"" + given + "\"";
+    const std::string quotedKey = "\"" + std::string(key) + "\"";
     std::uint64_t value = 0;
     const char* end = given.data() + given.size();
     const auto [stop, error] = std::from_chars(given.data(), end, value);
     if (given.empty() || stop != end ||
         (error != std::errc() && error != std::errc::result_out_of_range))
-        return TCliValueRefusal{"Hodnota " + quoted + " klíče " + key +
+        return TCliValueRefusal{"Hodnota " + quoted + " klíče " + quotedKey +
                                 " není celé číslo: zadejte jen číslice."};
     if (error == std::errc::result_out_of_range ||
         value < static_cast<std::uint64_t>(SettingsForm::kLimitMinimum) ||
         value > static_cast<std::uint64_t>(SettingsForm::kLimitMaximum))
-        return TCliValueRefusal{"Hodnota " + quoted + " klíče " + key + " leží mimo rozsah " +
+        return TCliValueRefusal{"Hodnota " + quoted + " klíče " + quotedKey + " leží mimo rozsah " +
                                 std::to_string(SettingsForm::kLimitMinimum) + " až " +
                                 std::to_string(SettingsForm::kLimitMaximum) + "."};
     limit = static_cast<std::int32_t>(value);
@@ -74,9 +75,11 @@ platform::Result<TCliFields, TCliValueRefusal> Merge(const TSettings& settings,
         }
         if (!limitsEnabled)
             return TCliValueRefusal{
-                std::string("Klíč ") + limit.key + " nelze nastavit: soubor „" +
+                std::string("Klíč \"") + limit.key +
+                "\" nelze nastavit: velikosti jsou v souboru \"" +
                 CodePage1250::ToUtf8(settings.Location.ProgramIniPath) +
-                "“ velikosti nezapíná (klíč Bin), a tak by se hodnota nikam nezapsala."};
+                "\" vypnuté (klíč \"Bin\"), a hodnota by se tedy nikam nezapsala. Zapnete je "
+                "řádkem \"Bin=1\" v sekci \"Ini\" tohoto souboru."};
         if (std::optional<TCliValueRefusal> refused =
                 TakeLimit(limit.limit, limit.key, *limit.given))
             return *refused;

@@ -59,26 +59,27 @@ TEST(CliArguments, WhatMakesNoCommandIsSaidWithoutRunningAnything)
         Arguments arguments;
         const char* says;
     } rows[] = {
-        {{}, "Chybí příkaz: show nebo set."},
-        {{"--json"}, "Chybí příkaz: show nebo set."},
-        {{"get"}, "Neznámý příkaz „get“: použijte show nebo set."},
-        {{"set", "--force"}, "Neznámá volba „--force“."},
-        {{"set", "--json=yes"}, "Volba --json nemá hodnotu."},
-        {{"set", "--ini"}, "Volba --ini potřebuje hodnotu."},
-        {{"set", "--ini="}, "Volba --ini potřebuje jméno souboru."},
-        {{"set", "--ini", "a", "--ini", "b"}, "Volba --ini je zadána dvakrát."},
+        {{}, "Chybí příkaz \"show\" nebo \"set\"."},
+        {{"--json"}, "Chybí příkaz \"show\" nebo \"set\"."},
+        {{"get"}, "Neznámý příkaz \"get\": použijte \"show\" nebo \"set\"."},
+        {{"set", "--force"}, "Neznámá volba \"--force\"."},
+        {{"set", "--json=yes"}, "Volba \"--json\" se zadává bez hodnoty."},
+        {{"set", "--ini"}, "Volba \"--ini\" potřebuje hodnotu."},
+        {{"set", "--ini="}, "Volba \"--ini\" potřebuje jméno souboru."},
+        {{"set", "--ini", "a", "--ini", "b"}, "Volba \"--ini\" je zadána dvakrát."},
         {{"set", "--restart", "  "},
-         "Volba --restart potřebuje příkazový řádek programu, který se má spustit."},
+         "Volba \"--restart\" potřebuje příkazový řádek programu, který se má spustit."},
         {{"set", "--restart", "/opt/漢字/companion"},
-         "Příkazový řádek volby --restart obsahuje znaky, které nelze zapsat v kódové stránce "
-         "1250."},
-        {{"set", "Host"}, "„Host“ není volba ani přiřazení Klíč=Hodnota."},
+         "Příkazový řádek volby \"--restart\" obsahuje znaky, se kterými program neumí "
+         "pracovat."},
+        {{"set", "Host"}, "\"Host\" není volba ani přiřazení Klíč=Hodnota."},
         {{"set", "Port=5432"},
-         "Neznámý klíč „Port“: nastavit lze Host, User, Database, MaxSegmentSQL a MinZip."},
-        {{"set", "Host=a", "HOST=b"}, "Klíč Host je zadán dvakrát."},
-        {{"show", "--dry-run"}, "Volba --dry-run patří jen k příkazu set."},
-        {{"show", "--restart", "x"}, "Volba --restart patří jen k příkazu set."},
-        {{"show", "Host=a"}, "Příkaz show nic nenastavuje: „Host=a“."},
+         "Neznámý klíč \"Port\": nastavit lze \"Host\", \"User\", \"Database\", "
+         "\"MaxSegmentSQL\" a \"MinZip\"."},
+        {{"set", "Host=a", "HOST=b"}, "Klíč \"Host\" je zadán dvakrát."},
+        {{"show", "--dry-run"}, "Volba \"--dry-run\" patří jen k příkazu \"set\"."},
+        {{"show", "--restart", "x"}, "Volba \"--restart\" patří jen k příkazu \"set\"."},
+        {{"show", "Host=a"}, "Příkaz \"show\" nic nenastavuje: \"Host=a\"."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.arguments));
@@ -94,7 +95,7 @@ TEST(CliArguments, ThePasswordIsNeverTakenFromTheCommandLine)
         SCOPED_TRACE(assignment);
         EXPECT_EQ(Refusal({"set", "Host=a", assignment}),
                   "Heslo se na příkazovém řádku nezadává: pošlete je na standardní vstup a "
-                  "zadejte volbu --password-stdin.");
+                  "zadejte volbu \"--password-stdin\".");
     }
 }
 

@@ -106,9 +106,11 @@ TEST_F(CliRunTest, AnInterruptedSaveIsPutBackAndToldBeforeTheSet)
 
     StringConsole console;
     EXPECT_EQ(Run({"set", "User=new-user"}, console), 0);
-    EXPECT_EQ(console.err, "Varování: Minulé uložení nastavení bylo přerušeno. Tyto soubory byly "
-                           "vráceny do stavu před ním:\n\n\"" +
-                               folder.File("DB.ini") + "\"\n");
+    EXPECT_EQ(console.err, "Varování: Minulé uložení nastavení bylo přerušeno.\nTento soubor byl "
+                           "vrácen do stavu před ním:\n\n\"" +
+                               folder.File("DB.ini") +
+                               "\"\n\nZměny z přerušeného uložení v něm nejsou.\nZkontrolujte "
+                               "nastavení a uložte je znovu.\n");
     EXPECT_EQ(console.out,
               "Změněno (changed): User\nZapsáno do:       " + folder.File("DB.ini") + "\n");
     EXPECT_EQ(folder.Read("DB.ini"),
@@ -127,7 +129,7 @@ TEST_F(CliRunTest, AnInterruptedSaveThatCannotBeSettledRefusesTheSet)
         const platform::ScopedFileSystem scope(full);
         EXPECT_EQ(Run({"set", "Host=new-host", "Database=old"}, console), 4);
     }
-    EXPECT_NE(console.err.find("Chyba: Minulé uložení nastavení bylo přerušeno a tyto soubory se "
+    EXPECT_NE(console.err.find("Chyba: Minulé uložení nastavení bylo přerušeno\na tento soubor se "
                                "teď nepodařilo zkontrolovat:"),
               std::string::npos)
         << console.err;
@@ -174,10 +176,10 @@ TEST_F(CliRunTest, APasswordFileReadInPartIsWrittenOnlyWithANewPassword)
 
     StringConsole refused;
     EXPECT_EQ(Run({"set", "Host=new-host"}, refused), 4);
-    EXPECT_EQ(refused.err, "Chyba: Soubor s heslem „" + folder.File("DB.dat") +
-                               "“ se nepodařilo načíst celý (chyba 100). Uložení by do něj zapsalo "
-                               "jen načtenou část hesla, a proto se nic neuloží. Zadejte heslo "
-                               "volbou --password-stdin.\n");
+    EXPECT_EQ(refused.err, "Chyba: Soubor s heslem \"" + folder.File("DB.dat") +
+                               "\" se nepodařilo načíst celý (chyba 100). Uložení by do něj "
+                               "zapsalo jen načtenou část hesla, a proto se nic neuloží. Zadejte "
+                               "heslo volbou \"--password-stdin\".\n");
     EXPECT_EQ(folder.Read("DB.ini"), kDatabaseIni);
     EXPECT_EQ(folder.Read("DB.dat"), damaged);
 
@@ -213,6 +215,23 @@ TEST_F(CliRunTest, RunningOutOfMemoryEndsWithOneAndWritesNothing)
         EXPECT_EQ(console.out, "");
         EXPECT_EQ(Files(), before);
     }
+}
+
+// An error the program has no words of its own for is told in Czech, as the dialog tells it; the
+// system's own English words follow on a line of their own.
+TEST_F(CliRunTest, AnUnexpectedErrorIsToldInCzechAndTheSystemsWordsApart)
+{
+    const auto before = Files();
+    StringConsole console;
+    {
+        FaultyFileSystem failing(1, FaultyFileSystem::kThrowLengthError);
+        const platform::ScopedFileSystem scope(failing);
+        EXPECT_EQ(Run({"set", "Host=new-host"}, console), 1);
+    }
+    EXPECT_EQ(console.err,
+              "Chyba: Program musí skončit kvůli neočekávané chybě.\n"
+              "dbsetup-cli: stopped by an unexpected error (basic_string::_M_create)\n");
+    EXPECT_EQ(Files(), before);
 }
 
 } // namespace

@@ -83,15 +83,19 @@ TEST(CliValues, LimitsAreDecimalNumbersInRangeAndOnlyWhereSwitchedOn)
         const char* given;
         const char* says;
     } rows[] = {
-        {"", "Hodnota „“ klíče MaxSegmentSQL není celé číslo: zadejte jen číslice."},
-        {"70000 B", "Hodnota „70000 B“ klíče MaxSegmentSQL není celé číslo: zadejte jen číslice."},
-        {"0x20000", "Hodnota „0x20000“ klíče MaxSegmentSQL není celé číslo: zadejte jen číslice."},
-        {"+70000", "Hodnota „+70000“ klíče MaxSegmentSQL není celé číslo: zadejte jen číslice."},
-        {"-1", "Hodnota „-1“ klíče MaxSegmentSQL není celé číslo: zadejte jen číslice."},
-        {"65535", "Hodnota „65535“ klíče MaxSegmentSQL leží mimo rozsah 65536 až 16777216."},
-        {"16777217", "Hodnota „16777217“ klíče MaxSegmentSQL leží mimo rozsah 65536 až 16777216."},
+        {"", "Hodnota \"\" klíče \"MaxSegmentSQL\" není celé číslo: zadejte jen číslice."},
+        {"70000 B",
+         "Hodnota \"70000 B\" klíče \"MaxSegmentSQL\" není celé číslo: zadejte jen číslice."},
+        {"0x20000",
+         "Hodnota \"0x20000\" klíče \"MaxSegmentSQL\" není celé číslo: zadejte jen číslice."},
+        {"+70000",
+         "Hodnota \"+70000\" klíče \"MaxSegmentSQL\" není celé číslo: zadejte jen číslice."},
+        {"-1", "Hodnota \"-1\" klíče \"MaxSegmentSQL\" není celé číslo: zadejte jen číslice."},
+        {"65535", "Hodnota \"65535\" klíče \"MaxSegmentSQL\" leží mimo rozsah 65536 až 16777216."},
+        {"16777217",
+         "Hodnota \"16777217\" klíče \"MaxSegmentSQL\" leží mimo rozsah 65536 až 16777216."},
         {"99999999999999999999999",
-         "Hodnota „99999999999999999999999“ klíče MaxSegmentSQL leží mimo rozsah 65536 až "
+         "Hodnota \"99999999999999999999999\" klíče \"MaxSegmentSQL\" leží mimo rozsah 65536 až "
          "16777216."},
     };
     for (const auto& row : rows) {
@@ -101,8 +105,9 @@ TEST(CliValues, LimitsAreDecimalNumbersInRangeAndOnlyWhereSwitchedOn)
     TCliValues minZip;
     minZip.minZip = "131072";
     EXPECT_EQ(Refusal(false, minZip),
-              "Klíč MinZip nelze nastavit: soubor „/opt/dbsetup/dbsetup.ini“ velikosti nezapíná "
-              "(klíč Bin), a tak by se hodnota nikam nezapsala.");
+              "Klíč \"MinZip\" nelze nastavit: velikosti jsou v souboru "
+              "\"/opt/dbsetup/dbsetup.ini\" vypnuté (klíč \"Bin\"), a hodnota by se tedy nikam "
+              "nezapsala. Zapnete je řádkem \"Bin=1\" v sekci \"Ini\" tohoto souboru.");
 }
 
 } // namespace

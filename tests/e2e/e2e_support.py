@@ -199,6 +199,11 @@ class Dbsetup:
         if output:
             print(f"dbsetup said:\n{output}", file=sys.stderr)
 
+    def output(self):
+        """What the program has said on stdout and stderr so far. Read without moving the file's
+        offset, which the program writes at."""
+        return os.pread(self._output.fileno(), 1 << 20, 0).decode(errors="replace")
+
     def xdotool(self, *arguments):
         return self.display.run("xdotool", *arguments)
 

@@ -215,7 +215,7 @@ class CliTest(CliFixture, unittest.TestCase):
         none = self.cli("set", "--password-stdin", stdin=b"")
         self.assertEqual(none.returncode, 2)
         self.assertEqual(none.stderr, "Chyba: Na standardním vstupu není heslo (volba "
-                                      "--password-stdin čte jeho první řádek).\n")
+                                      "\"--password-stdin\" čte jeho první řádek).\n")
         self.assertEqual(self.state(), before)
 
     def test_the_companion_is_started_only_after_a_change(self):
@@ -236,7 +236,8 @@ class CliTest(CliFixture, unittest.TestCase):
         missing = self.cli("set", "--restart", str(self.root / "missing"), "Host=third-host")
         self.assertEqual(missing.returncode, 0)
         self.assertEqual(missing.stderr,
-                         f"Varování: Program „{self.root / 'missing'}“ se nepodařilo spustit.\n")
+                         "Varování: Program se nepodařilo spustit příkazem "
+                         f"\"{self.root / 'missing'}\".\n")
         self.assertIn(b"Host=third-host", self.files()["DB.ini"])
 
     def test_another_program_ini_file_and_its_folder(self):
@@ -258,6 +259,7 @@ class CliTest(CliFixture, unittest.TestCase):
         is written, nothing printed on standard output, and the companion is not started."""
         not_saved = "Chyba: Provedené změny nelze uložit, nic nebylo zapsáno.\n\n"
         db_ini = self.path("DB.ini")
+        program_ini_path = self.path("dbsetup.ini")
 
         def files(**changes):
             return lambda: write_files(self.folder, dict(SETTLED, **changes))
@@ -285,46 +287,54 @@ class CliTest(CliFixture, unittest.TestCase):
             ("a blank name", files(), ["Database=   "], 3,
              "Chyba: Nebyl zadán název databáze...\n"),
             ("a character the code page cannot hold", files(), ["Host=漢字"], 3,
-             "Chyba: Pole „Host“ obsahuje znaky, které nelze uložit.\n"),
+             "Chyba: Pole \"Host\" obsahuje znaky, které nelze uložit.\n"
+             "Odstraňte je nebo je nahraďte jinými.\n"),
             ("a line break", files(), ["User=a\nb"], 3,
-             "Chyba: Pole „User“ obsahuje znaky, které nelze uložit.\n"),
+             "Chyba: Pole \"User\" obsahuje znaky, které nelze uložit.\n"),
             ("a value longer than the profile functions read back", files(),
              ["Host=" + "x" * 2048], 3,
-             "Chyba: Pole „Host“ je příliš dlouhé: uložit lze nejvýše 2047 znaků.\n"),
+             "Chyba: Pole \"Host\" je příliš dlouhé: uložit lze nejvýše 2047 znaků.\n"),
             ("a limit out of range", files(), ["MaxSegmentSQL=65535"], 3,
-             "Chyba: Hodnota „65535“ klíče MaxSegmentSQL leží mimo rozsah 65536 až 16777216.\n"),
+             "Chyba: Hodnota \"65535\" klíče \"MaxSegmentSQL\" leží mimo rozsah 65536 až "
+             "16777216.\n"),
             ("a limit that is no number", files(), ["MinZip=128k"], 3,
-             "Chyba: Hodnota „128k“ klíče MinZip není celé číslo: zadejte jen číslice.\n"),
+             "Chyba: Hodnota \"128k\" klíče \"MinZip\" není celé číslo: zadejte jen číslice.\n"),
             ("a limit while they are off", program_ini("Bin=0"), ["MinZip=131072"], 3,
-             f"Chyba: Klíč MinZip nelze nastavit: soubor „{self.path('dbsetup.ini')}“ velikosti "
-             "nezapíná (klíč Bin), a tak by se hodnota nikam nezapsala.\n"),
+             "Chyba: Klíč \"MinZip\" nelze nastavit: velikosti jsou v souboru "
+             f"\"{program_ini_path}\" vypnuté (klíč \"Bin\"), a hodnota by se tedy nikam "
+             "nezapsala. Zapnete je řádkem \"Bin=1\" v sekci \"Ini\" tohoto souboru.\n"),
             # Files: 4.
             ("the password file is the database INI file", program_ini("Passw=DB.ini"), named, 4,
-             f"{not_saved}Soubory \"{db_ini}\" a \"{db_ini}\" jsou jeden a tentýž soubor.\n"),
+             f"{not_saved}Klíče \"Adresa\" a \"Passw\" v souboru \"{program_ini_path}\"\n"
+             f"vedou na jeden a tentýž soubor \"{db_ini}\".\nOpravte jeden z nich.\n"),
             ("the password file is the dialog", program_ini("Passw=dbsetup"), named, 4,
-             f"{not_saved}Soubory \"{self.path('dbsetup')}\" a \"{self.path('dbsetup')}\" jsou "
-             "jeden a tentýž soubor.\n"),
+             f"{not_saved}Klíč \"Passw\" v souboru \"{program_ini_path}\"\n"
+             f"vede na program \"{self.path('dbsetup')}\".\nOpravte tento klíč.\n"),
             ("the database INI file is dbsetup-cli", program_ini("Adresa=dbsetup-cli"), named, 4,
-             "jsou jeden a tentýž soubor.\n"),
+             f"{not_saved}Klíč \"Adresa\" v souboru \"{program_ini_path}\"\n"
+             f"vede na program \"{self.path('dbsetup-cli')}\".\nOpravte tento klíč.\n"),
             ("a section name a read never finds again", program_ini("Sekce=a]b"), named, 4,
-             f"{not_saved}Sekci \"a]b\" nelze zapsat do souboru \"{db_ini}\" tak, aby ji bylo "
-             "možné znovu načíst.\n"),
+             f"{not_saved}Sekci \"a]b\" nelze zapsat do souboru \"{db_ini}\" tak,\naby ji "
+             f"bylo možné znovu načíst. Opravte klíč \"Sekce\" v souboru \"{program_ini_path}\"."
+             "\n"),
             ("a file refused at start", program_ini("Adresa=/dev/zero"), named, 4,
-             f"{not_saved}Soubor \"/dev/zero\" se při spuštění programu nepodařilo načíst, a "
+             f"{not_saved}Soubor \"/dev/zero\" se při spuštění programu nepodařilo načíst,\na "
              "proto se do něj nic nezapíše.\n"),
             ("a FIFO where the database INI file should be", fifo_database_ini, named, 4,
              "se při spuštění programu nepodařilo načíst"),
             ("its folder missing", program_ini("Adresa=missing/DB.ini"), named, 4,
-             f"{not_saved}Složka pro soubor \"missing/DB.ini\" neexistuje.\n"),
+             f"{not_saved}Složka pro soubor \"missing/DB.ini\" neexistuje.\nVytvořte ji, nebo "
+             f"opravte cestu v klíči \"Adresa\" v souboru \"{program_ini_path}\".\n"),
             ("a read-only file", read_only_database_ini, named, 4,
-             f"{not_saved}Soubor \"{db_ini}\" je určen jen pro čtení.\n"),
+             f"{not_saved}Soubor \"{db_ini}\" je určen jen pro čtení.\nChcete-li změny uložit, "
+             "povolte v jeho vlastnostech zápis.\n"),
             ("past the file size limit", files(), named, 4,
-             "\" by po uložení byl větší, než smí program podle nastavení systému zapsat.\n",
+             "\" by po uložení byl větší,\nnež smí program podle nastavení systému zapsat.\n",
              file_size_limit),
             # Usage: 2.
             ("a password on the command line", files(), ["Password=x"], 2,
              "Chyba: Heslo se na příkazovém řádku nezadává"),
-            ("an unknown key", files(), ["Port=1"], 2, "Chyba: Neznámý klíč „Port“"),
+            ("an unknown key", files(), ["Port=1"], 2, "Chyba: Neznámý klíč \"Port\""),
         ]
         for name, prepare, arguments, code, says, *limit in rows:
             limit = limit[0] if limit else None
@@ -365,9 +375,11 @@ class CliTest(CliFixture, unittest.TestCase):
         result = self.cli("set", "--restart", self.restart_command(), "Host=new-host")
         self.assertEqual(result.returncode, 5)
         self.assertRegex(result.stderr, r"^Chyba: Provedené změny se nepodařilo zapsat\.\.\.\n\n"
-                                         r"Soubory nastavení právě ukládá uživatel jana na "
-                                         f"počítači {computer} od " r"\d+\. \d+\. 2025 \d+:\d+\. "
-                                         r"Zkuste to prosím znovu\.\n$")
+                                         r'Soubory nastavení právě ukládá uživatel "jana"\n'
+                                         f'na počítači "{computer}" '
+                                         r"\(\d+\. \d+\. 2025 v \d+:\d\d\)\.\n"
+                                         r"Počkejte, až uložení dokončí, a zkuste to prosím "
+                                         r"znovu\.\n$")
         self.assertEqual(self.state(), before)
         self.assert_companion_not_started()
 
@@ -385,13 +397,14 @@ class CliTest(CliFixture, unittest.TestCase):
             os.setuid(NOBODY)
         shown = self.cli("show", preexec_fn=as_nobody)
         self.assertEqual(shown.returncode, 0)
-        self.assertIn("Tento uživatel nemůže změnit tyto soubory nastavení", shown.stderr)
+        self.assertIn("Chyba: Nemáte oprávnění měnit tyto soubory nastavení,\na proto program "
+                      "změny neuloží:\n\n", shown.stderr)
+        self.assertIn("\n\nSmí je měnit: uživatel \"root\".\n", shown.stderr)
         self.assertNotIn("právy správce", shown.stderr)
         result = self.cli("set", "Host=new-host", preexec_fn=as_nobody)
         self.assertEqual(result.returncode, 4)
-        self.assertIn(f"Tento uživatel nesmí měnit soubor \"{self.path('dbsetup.ini')}\". "
-                      f"Soubor \"{self.path('dbsetup.ini')}\" smí měnit: uživatel root.",
-                      result.stderr)
+        self.assertIn(f"Nemáte oprávnění měnit soubor \"{self.path('dbsetup.ini')}\".\n"
+                      "Smí jej měnit: uživatel \"root\".\n", result.stderr)
         self.assertEqual(self.state(), before)
 
     def test_links_no_qt(self):

@@ -388,7 +388,8 @@ class ScarceResourcesTest(ProgramFixture, unittest.TestCase):
     def test_out_of_memory_while_reading(self):
         """Once std::bad_alloc aborted the program, with no word. The address space is what the
         dialog took with small files, and half of a 60 MB database INI file more: too little to
-        read that file, enough for a box."""
+        read that file, enough for a box. The box says it in Czech; the system's own words go to
+        stderr."""
         self.limit_address_space()
         big = ini("[Databáze]", "Host=h", "User=u", "Database=d") + b"; padding\r\n" * 5_500_000
         # One malloc arena: each thread's own would reserve 64 MB of address space, or not,
@@ -413,6 +414,7 @@ class ScarceResourcesTest(ProgramFixture, unittest.TestCase):
                                   preexec_fn=limited(user, AS=dialog + len(big) // 2))
                 self.addCleanup(session.close)
                 session.window(ERROR_TITLE)
+                self.assertRegex(session.output(), r"(?m)^dbsetup: out of memory \(.+\)$")
                 session.key("Return")
                 self.assertEqual(session.wait_for_exit(), 1)
                 self.assertEqual(read_files(self.folder), before)

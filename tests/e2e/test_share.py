@@ -181,15 +181,17 @@ class ShareTest(unittest.TestCase):
             beating.clear()
             thread.join()
         self.assertEqual(waiting.returncode, 5, error.decode())
-        self.assertIn(f"Soubory nastavení právě ukládá uživatel jana na počítači {OTHER_COMPUTER} "
-                      "od ", error.decode())
+        self.assertIn(f'Soubory nastavení právě ukládá uživatel "jana"\nna počítači '
+                      f'"{OTHER_COMPUTER}" (', error.decode())
         self.assertEqual(self.saved(), ("old", "old", "old"))
 
         # Its holder died: its beat stands still, and the next save takes the lock over.
         taking = self.start(1, "Host=taken", "User=taken", password="x")
         _, error = taking.communicate(b"taken\n", timeout=60)
         self.assertEqual(taking.returncode, 0, error.decode())
-        self.assertIn(f"měl zamčené pro ukládání uživatel jana na počítači {OTHER_COMPUTER}",
+        self.assertIn(f'Soubory nastavení začal ukládat uživatel "jana"\nna počítači '
+                      f'"{OTHER_COMPUTER}" (', error.decode())
+        self.assertIn("jeho program však už neběží,\na toto uložení proto na něj nečekalo.",
                       error.decode())
         self.assertEqual(self.saved(), ("taken", "taken", "taken"))
         self.assertFalse((self.share.folder / ".dbsetup.lock").exists())

@@ -477,6 +477,21 @@ TEST(PosixSaveLock, RemovesPendingFilesOfKilledSavesOnlyUnderTheLock)
                                             "kept-link", "other.tmp"}));
 }
 
+// A lock that cannot be taken at all, here a folder in the lock file's place, refuses the save
+// and names the folder, for the user to look at.
+TEST(PosixSaveLock, ALockThatCannotBeTakenNamesItsFolder)
+{
+    using namespace std::chrono_literals;
+    TempFolder folder;
+    fs::create_directory(folder.Path() / storage::kLockFileName);
+    const auto refused =
+        storage::TakeSaveLock(std::vector<std::string>{folder.File("DB.ini")}, 0ms);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().reason, storage::LockRefusal::Reason::Unlockable);
+    EXPECT_EQ(refused.error().folder, fs::canonical(folder.Path()));
+    EXPECT_NE(refused.error().failure.Number(), 0);
+}
+
 // A lock file from another computer cannot be asked whether its process runs: its holder lives
 // as long as its beat goes on, and is taken for dead once the beat has stood still a while.
 TEST(PosixSaveLock, ALockFromAnotherComputerIsTakenOverOnlyOnceItsBeatStandsStill)

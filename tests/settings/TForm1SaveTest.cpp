@@ -53,12 +53,15 @@ const std::string kStoredDatabaseIni = "; database of the companion\r\n"
                                        "Host=untouched\r\n"_cp1250;
 constexpr std::int32_t kStoredKey = -7777;
 
+const QString kUnstorableHost = QStringLiteral(
+    "Pole \"Host\" obsahuje znaky, které nelze uložit.\rOdstraňte je nebo je nahraďte jinými.");
+
 // What a save that waited in vain for another save of this user, on this computer, is told.
 QString BusyStart()
 {
-    return "Provedené změny se nepodařilo zapsat...\r\rSoubory nastavení právě ukládá uživatel " +
-           QString::fromStdString(platform::UserName()) + " na počítači " +
-           QString::fromStdString(CommonUtils::ComputerName()) + " od ";
+    return "Provedené změny se nepodařilo zapsat...\r\rSoubory nastavení právě ukládá uživatel \"" +
+           QString::fromStdString(platform::UserName()) + "\"\rna počítači \"" +
+           QString::fromStdString(CommonUtils::ComputerName()) + "\" (";
 }
 
 // Another dbsetup saving some of the same files: holds the save locks of its files for a while
@@ -242,9 +245,11 @@ private slots:
         QCOMPARE(seen.at(1),
                  (QPair<QString, QString>(
                      "Potvrzení", "Od otevření dialogu změnil jiný program tato nastavení:\r\r"
-                                  "User: nyní \"novak\", v dialogu \"old-user\"\rPassword\r\r"
-                                  "Ponechat hodnoty jiného programu (Ano), nebo je přepsat "
-                                  "hodnotami z dialogu (Ne)?")));
+                                  "\"User\": nyní \"novak\", v dialogu \"old-user\"\r"
+                                  "\"Password\" (heslo se nezobrazuje)\r\r"
+                                  "Ponechat hodnoty jiného programu a uložit jen vaše změny "
+                                  "(Ano),\rnebo vše přepsat hodnotami z dialogu (Ne)? Storno "
+                                  "nic neuloží.")));
         QCOMPARE(driver.Boxes().at(1).buttons, (QStringList{"&Ano", "&Ne", "&Storno"}));
         const std::string database = files->Folder().Read("DB.ini");
         QCOMPARE(database.find("Host=new-host") != std::string::npos, saved);
@@ -300,19 +305,19 @@ private slots:
                                                    << "h" << 0 << kConfirmation;
         QTest::newRow("confirmation closed") << "firma"
                                              << "h" << 2 << kConfirmation;
-        QTest::newRow("host the code page cannot hold")
-            << "firma"
-            << "数据库" << -1 << QStringLiteral("Pole „Host“ obsahuje znaky, které nelze uložit.");
+        QTest::newRow("host the code page cannot hold") << "firma"
+                                                        << "数据库" << -1 << kUnstorableHost;
         QTest::newRow("name the code page cannot hold at all")
             << "中"
-            << "h" << -1 << QStringLiteral("Pole „Name“ obsahuje znaky, které nelze uložit.");
-        QTest::newRow("host with a line break")
-            << "firma"
-            << "a\nb" << -1 << QStringLiteral("Pole „Host“ obsahuje znaky, které nelze uložit.");
+            << "h" << -1
+            << QStringLiteral("Pole \"Name\" obsahuje znaky, které nelze uložit.\rOdstraňte je "
+                              "nebo je nahraďte jinými.");
+        QTest::newRow("host with a line break") << "firma"
+                                                << "a\nb" << -1 << kUnstorableHost;
         // A read returns 2047 bytes of a value: the companion would not read what was saved.
         QTest::newRow("host longer than a read returns")
             << "firma" << QString(10009, QLatin1Char('h')) << -1
-            << QStringLiteral("Pole „Host“ je příliš dlouhé: uložit lze nejvýše 2047 znaků.");
+            << QStringLiteral("Pole \"Host\" je příliš dlouhé: uložit lze nejvýše 2047 znaků.");
     }
 
     void nothingIsWrittenUntilConfirmed()
@@ -530,7 +535,8 @@ private slots:
         QCOMPARE(seen.front(), (QPair<QString, QString>("Varování", kConfirmation)));
         QCOMPARE(seen.back().first, QStringLiteral("Chyba"));
         QVERIFY2(seen.back().second.startsWith(BusyStart()), qPrintable(seen.back().second));
-        QVERIFY(seen.back().second.endsWith(". Zkuste to prosím znovu."));
+        QVERIFY(seen.back().second.endsWith(
+            ").\rPočkejte, až uložení dokončí, a zkuste to prosím znovu."));
         QCOMPARE(files->Snapshot(), before);
         QVERIFY(form->isVisible());
         QCOMPARE(finished->count(), 0);
@@ -590,16 +596,21 @@ private slots:
         QTest::addColumn<QString>("setUp");
         QTest::addColumn<int>("toldAtStart");
         QTest::addColumn<QString>("reason"); // <DB.ini>, <DB.dat>, <program INI> stand in
+        const QString readOnly =
+            "\" je určen jen pro čtení.\rChcete-li změny uložit, povolte v jeho vlastnostech "
+            "zápis.";
         QTest::newRow("read-only program INI file")
-            << "read-only dbsetup.ini" << 1 << "Soubor \"<program INI>\" je určen jen pro čtení.";
+            << "read-only dbsetup.ini" << 1 << "Soubor \"<program INI>" + readOnly;
         QTest::newRow("read-only database INI file")
-            << "read-only DB.ini" << 1 << "Soubor \"<DB.ini>\" je určen jen pro čtení.";
+            << "read-only DB.ini" << 1 << "Soubor \"<DB.ini>" + readOnly;
         QTest::newRow("read-only password file")
-            << "read-only DB.dat" << 1 << "Soubor \"<DB.dat>\" je určen jen pro čtení.";
+            << "read-only DB.dat" << 1 << "Soubor \"<DB.dat>" + readOnly;
         QTest::newRow("password file in a missing folder")
-            << "Passw=missing/DB.dat" << 0 << "Složka pro soubor \"<DB.dat>\" neexistuje.";
+            << "Passw=missing/DB.dat" << 0
+            << "Složka pro soubor \"<DB.dat>\" neexistuje.\rVytvořte ji, nebo opravte cestu v "
+               "klíči \"Passw\" v souboru \"<program INI>\".";
         const QString refusedAtStart = "Soubor \"<DB.ini>\" se při spuštění programu nepodařilo "
-                                       "načíst, a proto se do něj nic nezapíše.";
+                                       "načíst,\ra proto se do něj nic nezapíše.";
         QTest::newRow("a folder where the database INI file should be")
             << "folder DB.ini" << 1 << refusedAtStart;
         QTest::newRow("database INI file a FIFO") << "FIFO DB.ini" << 1 << refusedAtStart;
@@ -608,27 +619,30 @@ private slots:
             << "I/O error DB.ini" << 1 << refusedAtStart;
         QTest::newRow("password file a FIFO")
             << "FIFO DB.dat" << 1
-            << "Soubor \"<DB.dat>\" se při spuštění programu nepodařilo načíst, a proto se do "
+            << "Soubor \"<DB.dat>\" se při spuštění programu nepodařilo načíst,\ra proto se do "
                "něj nic nezapíše.";
-        const QString section = "\" nelze zapsat do souboru \"<DB.ini>\" tak, aby ji bylo možné "
-                                "znovu načíst.";
+        const QString section = "\" nelze zapsat do souboru \"<DB.ini>\" tak,\raby ji bylo "
+                                "možné znovu načíst. Opravte klíč \"Sekce\" v souboru "
+                                "\"<program INI>\".";
         QTest::newRow("section name with ]") << "Sekce=a]b" << 0 << "Sekci \"a]b" + section;
         QTest::newRow("blank section name") << "Sekce=\" \"" << 0 << "Sekci \" " + section;
         QTest::newRow("section name ending in a tab")
             << "Sekce=\"X\t\"" << 0 << "Sekci \"X\t" + section;
         QTest::newRow("password file that is the database INI file")
             << "Passw=DB.ini" << 1
-            << "Soubory \"<DB.ini>\" a \"<DB.dat>\" jsou jeden a tentýž soubor.";
+            << "Klíče \"Adresa\" a \"Passw\" v souboru \"<program INI>\"\rvedou na jeden a "
+               "tentýž soubor \"<DB.ini>\".\rOpravte jeden z nich.";
         QTest::newRow("password file that is the program")
             << "Passw=<program>" << 1
-            << "Soubory \"<DB.dat>\" a \"<program>\" jsou jeden a tentýž soubor.";
+            << "Klíč \"Passw\" v souboru \"<program INI>\"\rvede na program \"<program>\"."
+               "\rOpravte tento klíč.";
         QTest::newRow("database INI file that would grow too large")
             << "almost too large DB.ini" << 0
             << "Soubor \"<DB.ini>\" by po uložení byl větší než 64 MB.";
         QTest::newRow("the file size limit")
             << "file size limit" << 0
-            << "Soubor \"<program INI>\" by po uložení byl větší, než smí program podle nastavení "
-               "systému zapsat.";
+            << "Soubor \"<program INI>\" by po uložení byl větší,\rnež smí program podle "
+               "nastavení systému zapsat.";
     }
 
     void everyRefusalComesBeforeAnyWrite()

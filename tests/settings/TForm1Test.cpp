@@ -387,7 +387,7 @@ private slots:
         QTest::addColumn<QString>("setUp");
         QTest::addColumn<QStringList>("told");
         const QString consequence = QStringLiteral(
-            "\r\rMísto jeho obsahu se použijí výchozí hodnoty a při uložení se do něj nic "
+            "\r\rMísto jeho obsahu se použijí výchozí hodnoty\ra při uložení se do něj nic "
             "nezapíše.");
         const QString tooLarge = "\r\rSoubor je větší než 64 MB." + consequence;
         QTest::newRow("too large")
@@ -395,7 +395,9 @@ private slots:
         // An INI file in UTF-16 is read like any other.
         QTest::newRow("a folder beside a UTF-16 text")
             << "folder and UTF-16"
-            << QStringList{"DB.dat\r\rNejde o obyčejný soubor." + consequence};
+            << QStringList{"DB.dat\r\rNejde o obyčejný soubor.\rOpravte cestu v klíči \"Passw\" v "
+                           "souboru \"<program INI>\"." +
+                           consequence};
         QTest::newRow("an I/O error") << "I/O error"
                                       << QStringList{"DB.ini\r\rSystém jej nedovolí přečíst "
                                                      "(chyba 5)." +
@@ -431,9 +433,11 @@ private slots:
         for (const QString& text : told) {
             const QString name = text.section(QLatin1Char('\r'), 0, 0);
             const QString path = QString::fromStdString(files.Folder().File(name.toStdString()));
-            expected.append({QStringLiteral("Chyba"), "Soubor \"" + path +
-                                                          "\" nelze načíst...\r\r" +
-                                                          text.section(QLatin1Char('\r'), 2)});
+            expected.append({QStringLiteral("Chyba"),
+                             "Soubor \"" + path + "\" nelze načíst...\r\r" +
+                                 text.section(QLatin1Char('\r'), 2)
+                                     .replace(QStringLiteral("<program INI>"),
+                                              QString::fromStdString(files.ProgramIniPath()))});
         }
         QCOMPARE(SaveMessages::SeenBoxes(driver), expected);
         QVERIFY(!form->isVisible());
@@ -442,7 +446,8 @@ private slots:
     }
 
     // Two of the names a save uses that lead to one file would have the save write one over the
-    // other: told at the start, whatever the letter case or link that makes them one.
+    // other: told at the start by the keys that name them, whatever the letter case or link that
+    // makes them one.
     void filesThatAreOneAndTheSameAreTold()
     {
         ProgramIniFixture files;
@@ -455,13 +460,14 @@ private slots:
         const auto form = CreateForm();
         const QString iniPath = QString::fromStdString(files.Folder().File("DB.ini"));
         const QString datPath = QString::fromStdString(files.Folder().File("link.dat"));
-        QCOMPARE(SaveMessages::SeenBoxes(driver),
-                 (SaveMessages::Seen{
-                     {"Chyba", "Soubory \"" + iniPath + "\" a \"" + datPath +
-                                   "\" jsou jeden a tentýž soubor.\r\rUložení by jeden z nich "
-                                   "přepsalo obsahem druhého, a proto se nic neuloží. Opravte "
-                                   "klíče Adresa a Passw v souboru \"" +
-                                   QString::fromStdString(files.ProgramIniPath()) + "\"."}}));
+        QCOMPARE(
+            SaveMessages::SeenBoxes(driver),
+            (SaveMessages::Seen{{"Chyba", "Klíče \"Adresa\" a \"Passw\" v souboru \"" +
+                                              QString::fromStdString(files.ProgramIniPath()) +
+                                              "\"\rvedou na jeden a tentýž soubor (\"" + iniPath +
+                                              "\" a \"" + datPath +
+                                              "\").\rOpravte jeden z nich.\r\rUložení by soubor "
+                                              "poškodilo, a proto se do té doby nic neuloží."}}));
     }
 
     // A file the user may not change is told before the dialog opens, not after the user has typed
@@ -478,15 +484,16 @@ private slots:
         const auto form = CreateForm();
         QCOMPARE(SaveMessages::SeenBoxes(driver),
                  (SaveMessages::Seen{
-                     {"Chyba", "Tento uživatel nemůže změnit tyto soubory nastavení, a proto "
-                               "program změny neuloží:\r\r\"" +
+                     {"Chyba", "Soubor nastavení \"" +
                                    QString::fromStdString(files.Folder().File("DB.dat")) +
-                                   "\" (jen pro čtení)"}}));
+                                   "\" je určen jen pro čtení,\ra proto program změny neuloží."
+                                   "\rChcete-li změny uložit, povolte v jeho vlastnostech "
+                                   "zápis."}}));
         QVERIFY(!form->RestartedAsAdministrator());
     }
 
     // A save that was killed while it wrote a file in place is undone at the next start, before
-    // anything is read, and the user learns which file was put back.
+    // anything is read, and the user learns which file was put back and what to do.
     void aKilledSaveIsUndoneBeforeAnythingIsRead()
     {
         ProgramIniFixture files;
@@ -512,9 +519,12 @@ private slots:
         driver.PressKey(Qt::Key_Return);
         const auto form = CreateForm();
         QCOMPARE(SaveMessages::SeenBoxes(driver),
-                 (SaveMessages::Seen{{"Varování", "Minulé uložení nastavení bylo přerušeno. Tyto "
-                                                  "soubory byly vráceny do stavu před ním:\r\r\"" +
-                                                      QString::fromStdString(canonical) + "\""}}));
+                 (SaveMessages::Seen{{"Varování", "Minulé uložení nastavení bylo přerušeno.\rTento "
+                                                  "soubor byl vrácen do stavu před ním:\r\r\"" +
+                                                      QString::fromStdString(canonical) +
+                                                      "\"\r\rZměny z přerušeného uložení v něm "
+                                                      "nejsou.\rZkontrolujte nastavení a uložte "
+                                                      "je znovu."}}));
         QCOMPARE(form->Edit1->text(), QStringLiteral("old-host"));
         QCOMPARE(files.Folder().Read("DB.ini"), old);
     }

@@ -1,6 +1,7 @@
 #include "FaultyFileSystem.h"
 
 #include <new>
+#include <stdexcept>
 
 using platform::Failure;
 using platform::Result;
@@ -109,6 +110,8 @@ Result<> FaultyFileSystem::Next(Operation operation, const fs::path& path)
         return {};
     if (error_ == kThrowBadAlloc)
         throw std::bad_alloc();
+    if (error_ == kThrowLengthError)
+        throw std::length_error("basic_string::_M_create");
     return Failure::System(error_);
 }
 

@@ -14,8 +14,10 @@ class FaultyFileSystem final : public ForwardingFileSystem
 public:
     enum class Operation { Open, Read, Write, Commit, Close };
 
-    // In place of an error number: the operation throws std::bad_alloc.
+    // In place of an error number: the operation throws std::bad_alloc, or an error the program
+    // has no words of its own for (std::length_error, as std::string throws it).
     static constexpr int kThrowBadAlloc = -1;
+    static constexpr int kThrowLengthError = -2;
 
     FaultyFileSystem() = default;
     // error: the system's error number the operation fails with. only: count just this kind of

@@ -1,5 +1,6 @@
 #include "FaultyFileSystem.h"
 
+#include <cerrno>
 #include <new>
 
 using platform::Failure;
@@ -109,6 +110,8 @@ Result<> FaultyFileSystem::Next(Operation operation, const fs::path& path)
         return {};
     if (error_ == kThrowBadAlloc)
         throw std::bad_alloc();
+    if (error_ == kNotReplaceable)
+        return Failure::WithSystemNumber(Failure::Reason::NotReplaceable, EACCES);
     return Failure::System(error_);
 }
 

@@ -16,6 +16,9 @@ public:
 
     // In place of an error number: the operation throws std::bad_alloc.
     static constexpr int kThrowBadAlloc = -1;
+    // In place of an error number: the operation is refused as NotReplaceable (EACCES), as the
+    // system refuses a replacement and leaves its target as it was.
+    static constexpr int kNotReplaceable = -2;
 
     FaultyFileSystem() = default;
     // error: the system's error number the operation fails with. only: count just this kind of

@@ -351,6 +351,13 @@ std::string UnwritableFiles(const std::vector<TSaveRefusal>& unwritable, bool of
     return text;
 }
 
+std::string AdministratorRightsNotGained(const std::vector<TSaveRefusal>& unwritable)
+{
+    return Czech(u"Práva správce se nepodařilo získat: program byl spuštěn znovu, ale systém mu "
+                 u"je nepřidělil.\r\r") +
+           UnwritableFiles(unwritable, false);
+}
+
 std::string VirtualStoreCopy(const std::string& path, const std::string& copy)
 {
     return Czech(u"Soubor ") + Quoted(path) + Czech(u" má kopii ") + Quoted(copy) +

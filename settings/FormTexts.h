@@ -46,6 +46,9 @@ std::string ValuesChangedMeanwhile(const std::vector<TConflict>& conflicts);
 // Files this user may not change, who may, and with offerRestart the question whether to start
 // the program again as an administrator.
 std::string UnwritableFiles(const std::vector<TSaveRefusal>& unwritable, bool offerRestart);
+// The same files, told by the program started again for an administrator's rights that the
+// system did not give it.
+std::string AdministratorRightsNotGained(const std::vector<TSaveRefusal>& unwritable);
 // A copy of path that Windows made for older programs, which they read instead of the file.
 std::string VirtualStoreCopy(const std::string& path, const std::string& copy);
 // The program's folder, as far as the system spells it in UTF-8; empty when even that is unknown.

@@ -47,6 +47,15 @@ TEST(FormTexts, FilesTheUserMayNotChangeNameWhoMay)
               "\"C:\\Program Files\\Firma\\DB.dat\"\r\r"
               "Ke změně souborů ve složce \"C:\\Program Files\\Firma\" jsou potřeba práva "
               "správce.\r\rSpustit program znovu s právy správce?"_cp1250);
+
+    // Started again for the rights, and the system gave none: the same files, and no question.
+    EXPECT_EQ(SettingsForm::FormTexts::AdministratorRightsNotGained(
+                  {Unwritable("C:\\Program Files\\Firma\\DB.ini", programFiles)}),
+              "Práva správce se nepodařilo získat: program byl spuštěn znovu, ale systém mu je "
+              "nepřidělil.\r\rTento uživatel nemůže změnit tyto soubory nastavení, a proto "
+              "program změny neuloží:\r\r\"C:\\Program Files\\Firma\\DB.ini\"\r\r"
+              "Ke změně souborů ve složce \"C:\\Program Files\\Firma\" jsou potřeba práva "
+              "správce."_cp1250);
 }
 
 // A file refused at start is named with why; a name longer than the system allows is told as

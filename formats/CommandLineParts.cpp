@@ -27,6 +27,27 @@ std::basic_string_view<Char> AfterProgramName(std::basic_string_view<Char> comma
     return commandLine.substr(i);
 }
 
+template <class Char>
+std::basic_string<Char> AppendedArgument(std::basic_string_view<Char> arguments,
+                                         std::basic_string_view<Char> argument)
+{
+    std::basic_string<Char> line(arguments);
+    bool any = false;
+    bool quoted = false;
+    for (const Char c : arguments) {
+        any = any || !Separates(c);
+        if (c == '"')
+            quoted = !quoted;
+    }
+    if (quoted)
+        line += Char('"');
+    if (!any)
+        line += {Char('"'), Char('"')};
+    line += Char(' ');
+    line += argument;
+    return line;
+}
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -50,6 +71,16 @@ std::string_view ArgumentsAfterProgramName(std::string_view commandLine)
 std::wstring_view ArgumentsAfterProgramName(std::wstring_view commandLine)
 {
     return AfterProgramName(commandLine);
+}
+
+std::string WithArgumentAppended(std::string_view arguments, std::string_view argument)
+{
+    return AppendedArgument(arguments, argument);
+}
+
+std::wstring WithArgumentAppended(std::wstring_view arguments, std::wstring_view argument)
+{
+    return AppendedArgument(arguments, argument);
 }
 
 std::vector<ProgramReading> ProgramReadings(std::string_view commandLine)

@@ -27,6 +27,14 @@ namespace CommandLineParts {
 std::string_view ArgumentsAfterProgramName(std::string_view commandLine);
 std::wstring_view ArgumentsAfterProgramName(std::wstring_view commandLine);
 
+// arguments (ArgumentsAfterProgramName) with one more after them: a program started again as
+// "<its path> " + this text gets the arguments it has now, word for word, and then argument, which
+// holds no blank, control character or quote. A quote that arguments leave open is closed first,
+// or the new argument would join the last one; where there are no arguments, an empty first one
+// ("") comes before it, since the first argument is the companion's command line.
+std::string WithArgumentAppended(std::string_view arguments, std::string_view argument);
+std::wstring WithArgumentAppended(std::wstring_view arguments, std::wstring_view argument);
+
 // The readings under which Windows looks for the program of a command line, in its order (as
 // CreateProcess does without an application name). A line that starts with a double quote names
 // the program up to the closing quote, or to the end without one. Otherwise each blank (space or

@@ -100,8 +100,17 @@ public:
     // and flushes it to the disk.
     virtual Result<> Write(std::string_view content) = 0;
     // Puts the new file in the target's place in one step (a rename), and makes that durable.
+    // NotReplaceable when the system refused the replacement and left the target as it was (on
+    // Windows another program opened the file meanwhile without sharing its removal, say): the
+    // target may still be written in place. Either way the pending file is gone afterwards.
     virtual Result<> Commit() = 0;
 };
+
+// Whether a replacement (PendingFile::Commit) cut off at the wrong moment can leave no file at its
+// target: on Windows, where ReplaceFileW takes more than one step (Windows' own leaves the old file
+// gone when it cannot move the new one in; Wine's moves the old file away before the new one
+// comes). A rename on POSIX is one step.
+bool ReplacementCanLeaveNoFile();
 
 class FileSystem
 {

@@ -597,6 +597,13 @@ std::string AdministratorRestartFailed(const platform::Failure& failure)
                  u"správce\" z jeho místní nabídky.");
 }
 
+std::string AdministratorRightsNotGained(const std::vector<TSaveRefusal>& unwritable)
+{
+    return Czech(u"Práva správce se nepodařilo získat: program byl spuštěn znovu, ale systém mu "
+                 u"je nepřidělil.\r\r") +
+           UnwritableFiles(unwritable, false);
+}
+
 std::string VirtualStoreCopy(const std::string& path, const std::string& copy)
 {
     return Czech(u"Systém Windows vytvořil pro starší programy kopii souboru nastavení:\r\r"

@@ -51,6 +51,9 @@ std::string ValuesChangedMeanwhile(const std::vector<TConflict>& conflicts);
 std::string UnwritableFiles(const std::vector<TSaveRefusal>& unwritable, bool offerRestart);
 // The restart with an administrator's rights failed, for a reason other than the user's no.
 std::string AdministratorRestartFailed(const platform::Failure& failure);
+// The same files, told by the program started again for an administrator's rights that the
+// system did not give it.
+std::string AdministratorRightsNotGained(const std::vector<TSaveRefusal>& unwritable);
 // A copy of path that Windows made for older programs, which they read instead of the file.
 std::string VirtualStoreCopy(const std::string& path, const std::string& copy);
 // The program's folder, as far as the system spells it in UTF-8; empty when even that is unknown.

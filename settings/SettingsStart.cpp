@@ -41,6 +41,7 @@ TStartup StartSettings(const TProgram& program)
     startup.Unwritable = UnwritableFiles(startup.Settings);
     if (!startup.Unwritable.empty()) {
         const platform::Result<platform::Elevation> elevation = platform::ProcessElevation();
+        startup.AdministratorRights = elevation && elevation->elevated;
         startup.AdministratorRightsOfferable = elevation && elevation->offerable;
     }
     return startup;

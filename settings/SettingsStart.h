@@ -28,9 +28,10 @@ struct TStartup
     std::vector<TSaveRefusal> Aliased;
     // Copies of the files the companion reads in the user's VirtualStore (Windows).
     std::vector<TVirtualStoreCopy> VirtualStoreCopies;
-    // Files this user may not change, and whether the system can ask for an administrator's
-    // rights to start again with them.
+    // Files this user may not change; then whether this process has an administrator's rights,
+    // and whether the system can ask for them to start again with them.
     std::vector<TSaveRefusal> Unwritable;
+    bool AdministratorRights = false;
     bool AdministratorRightsOfferable = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "CodePage1250.h"
 #include "CommonUtils.h"
+#include "Elevation.h"
 #include "FieldRules.h"
 #include "FormFont.h"
 #include "FormLayout.h"
@@ -205,6 +206,7 @@ FormLayout::TextWidths TForm1::MeasuredTexts() const
 void TForm1::FormCreate(const std::vector<std::string>& arguments)
 {
     RestartCommand = arguments.empty() ? std::string() : arguments.front();
+    restartedForRights_ = platform::RestartedForRights(arguments);
 
     // The program's folder was found usable before the form was created.
     const TStartup startup = StartSettings(*ThisProgram());
@@ -274,9 +276,15 @@ void TForm1::TellProblemsWithTheFiles(const TStartup& startup)
 }
 
 // Files only an administrator may change (Program Files): where the system can ask for an
-// administrator's rights, the program offers to start again with them.
+// administrator's rights, the program offers to start again with them, once: started again for
+// them and still without them (the system gave none, as Wine never does), it says so instead of
+// asking once more.
 void TForm1::OfferAdministratorRights(const TStartup& startup)
 {
+    if (restartedForRights_ && !startup.AdministratorRights) {
+        ShowError(FormTexts::AdministratorRightsNotGained(startup.Unwritable));
+        return;
+    }
     if (!startup.AdministratorRightsOfferable) {
         ShowError(FormTexts::UnwritableFiles(startup.Unwritable, false));
         return;

@@ -88,4 +88,7 @@ private:
     QString loadedPasswordShown_;
     std::exception_ptr saveException_;
     bool restartedAsAdministrator_ = false;
+    // This instance is the one a restart for an administrator's rights started: it never offers
+    // that restart again.
+    bool restartedForRights_ = false;
 };

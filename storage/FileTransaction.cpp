@@ -112,11 +112,37 @@ Result<> Ready(Target& target)
     return {};
 }
 
-Result<> Apply(Target& target)
+JournalFormat::Journal JournalOf(const std::vector<Target>& targets);
+
+Result<void, WriteFailure> Apply(Target& target, const std::vector<Target>& targets,
+                                 std::optional<SaveJournal>& journal)
 {
     target.touched = true;
-    return target.pending ? target.pending->Commit()
-                          : target.file->Overwrite(target.change->content);
+    if (target.pending) {
+        Result<> committed = target.pending->Commit();
+        if (committed || committed.error().Why() != Failure::Reason::NotReplaceable ||
+            !target.Existed())
+            return committed ? Result<void, WriteFailure>()
+                             : FileFailure(*target.change, committed.error());
+        // The system refused the replacement at the last moment and left the file as it was:
+        // it is written in place instead, under a journal as every write in place is.
+        target.pending.reset();
+        if (!journal) {
+            Result<SaveJournal, JournalRefusal> begun = SaveJournal::Begin(JournalOf(targets));
+            if (!begun)
+                return WriteFailure{WriteFailure::Reason::Journal,
+                                    {},
+                                    begun.error().failure,
+                                    begun.error().folders,
+                                    false};
+            journal.emplace(std::move(*begun));
+        }
+        if (Result<> reserved = target.file->Reserve(target.change->content.size()); !reserved)
+            return FileFailure(*target.change, reserved.error());
+    }
+    if (Result<> written = target.file->Overwrite(target.change->content); !written)
+        return FileFailure(*target.change, written.error());
+    return {};
 }
 
 // Puts the target's old content back, or removes a file the transaction created.
@@ -137,12 +163,15 @@ Result<> PutBack(Target& target)
     if (!target.pending)
         return target.file->Overwrite(target.old);
     // The old file is still open: a second replacement gives the old content back what the file
-    // was, owner, permissions and all.
+    // was, owner, permissions and all; where the system refuses that and leaves the file, the old
+    // content goes back in place.
     Result<std::unique_ptr<platform::PendingFile>> back =
         files.CreateReplacement(target.path, target.file.get());
     Result<> put = back ? (*back)->Write(target.old) : Result<>(back.error());
     if (put)
         put = (*back)->Commit();
+    if (!put && put.error().Why() == Failure::Reason::NotReplaceable)
+        put = target.file->Overwrite(target.old);
     return put;
 }
 
@@ -222,9 +251,9 @@ Result<void, WriteFailure> WriteFiles(const std::vector<FileChange>& changes)
         }
     } putBackOnException{targets, journal};
     for (Target& target : targets) {
-        if (Result<> applied = Apply(target); !applied) {
+        if (Result<void, WriteFailure> applied = Apply(target, targets, journal); !applied) {
             putBackOnException.armed = false;
-            WriteFailure failure = FileFailure(*target.change, applied.error());
+            WriteFailure failure = applied.error();
             // Should putting back fail too, the journal stays for the next start to do it.
             if (PutBackTouched(targets)) {
                 if (journal)

@@ -88,6 +88,17 @@ Settled Remove(const fs::path& path, platform::OpenFile& file)
     return {Outcome::PutBack};
 }
 
+// A file the journal's save was replacing, gone: it comes back with its old content, unless
+// something has taken its place meanwhile.
+Settled Recreate(const fs::path& path, const std::string& content)
+{
+    if (Result<std::unique_ptr<platform::OpenFile>> created =
+            platform::Files().CreateNew(path, content);
+        !created)
+        return {Outcome::Unsettled, created.error()};
+    return {Outcome::PutBack};
+}
+
 // Settles one file: opened once, without following a link, and read, judged and written
 // through that one opening, so that nothing another user swaps in at the path meanwhile is
 // ever written.
@@ -104,12 +115,15 @@ Settled SettleFile(const JournalFormat::Entry& entry)
             return {Outcome::Changed};
         if (files.Probe(path) != platform::PathKind::Missing)
             return {Outcome::Unsettled, file.error()};
-        // Not there: as before a save that was to create it; removed by someone since, where the
-        // file system is the one it was on; else perhaps not mounted yet.
+        // Not there: as before a save that was to create it. One that was there, on the file
+        // system it was on: where a replacement can leave no file, what the save's replacement of
+        // it left when it was cut off, and it comes back; elsewhere removed by someone since.
+        // On another file system: perhaps not mounted yet.
         if (!entry.existed)
             return {Outcome::Whole};
         if (SameMount(path, entry))
-            return {Outcome::Changed};
+            return platform::ReplacementCanLeaveNoFile() ? Recreate(path, entry.oldContent)
+                                                         : Settled{Outcome::Changed};
         return {Outcome::Unsettled, file.error()};
     }
     if (!SameMount(path, entry))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Windows program, build-windows/bin/dbsetup.exe: 64-bit, Release, stripped, Qt linked
-# in statically, so that the one file runs on Windows with nothing beside it. Also builds what its
-# tests under Wine need (ctest --test-dir build-windows runs them; tools/test-windows.sh does).
+# Builds the Windows programs: build-windows/bin/dbsetup.exe, 64-bit, Release, stripped, Qt linked
+# in statically, so that the one file runs on Windows with nothing beside it, and beside it
+# dbsetup-cli.exe, the console program without Qt. Also builds what their tests under Wine need
+# (ctest --test-dir build-windows runs them; tools/test-windows-program.sh does).
 #
 # The static Qt comes from tools/build-qt-windows.sh (built once, then cached); the icon is drawn
 # by a small native tool built first in <build folder>/host-tools.
@@ -51,7 +52,7 @@ make_delay_import_libraries() {
 }
 make_delay_import_libraries
 
-echo "dbsetup: building dbsetup.exe"
+echo "dbsetup: building dbsetup.exe and dbsetup-cli.exe"
 # Built for size, as the static Qt is: -Os, every function and variable in a section of its own so
 # that the linker drops what nothing uses (--gc-sections), and no symbols (-s). No link-time
 # optimisation: GCC 12 cannot read Qt's objects for it, and fails on dbsetup's own. Sections start
@@ -76,4 +77,4 @@ cmake "${fresh[@]}" -S . -B "$build" -G Ninja \
     "${options[@]}"
 echo "$qt" >"$qt_marker"
 cmake --build "$build"
-ls -l "$build/bin/dbsetup.exe"
+ls -l "$build/bin/dbsetup.exe" "$build/bin/dbsetup-cli.exe"

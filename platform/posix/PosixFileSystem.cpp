@@ -527,6 +527,11 @@ public:
 
 } // namespace
 
+bool ReplacementCanLeaveNoFile()
+{
+    return false;
+}
+
 FileSystem& SystemFiles()
 {
     static PosixFileSystem files;

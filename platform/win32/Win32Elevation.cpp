@@ -64,8 +64,9 @@ Result<> RestartElevated(std::uintptr_t ownerWindow)
     const Result<std::wstring> folder = CurrentFolder();
     if (!folder)
         return folder.error();
-    const std::wstring arguments(
-        CommandLineParts::ArgumentsAfterProgramName(std::wstring_view(::GetCommandLineW())));
+    const std::wstring arguments = CommandLineParts::WithArgumentAppended(
+        CommandLineParts::ArgumentsAfterProgramName(std::wstring_view(::GetCommandLineW())),
+        Widened(kRestartedForRightsArgument));
 
     SHELLEXECUTEINFOW execute = {};
     execute.cbSize = sizeof execute;

@@ -233,7 +233,14 @@ private:
         if (::GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES &&
             ::GetLastError() == ERROR_FILE_NOT_FOUND)
             return Move();
-        return ReplacementRefused(failure.Number()) ? NotReplaceable(failure) : failure;
+        // Both files still where they were: nothing was replaced, and the file can still be
+        // written in place. So for the refusals, and for Wine's ReplaceFileW, which first moves
+        // the old file to a name of its own beside it, made in a buffer of MAX_PATH characters:
+        // past that it fails.
+        if (ReplacementRefused(failure.Number()) ||
+            ::GetFileAttributesW(name_.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return NotReplaceable(failure);
+        return failure;
     }
 
     Result<> Move() const
@@ -516,6 +523,11 @@ public:
 };
 
 } // namespace
+
+bool ReplacementCanLeaveNoFile()
+{
+    return true;
+}
 
 FileSystem& SystemFiles()
 {

@@ -1,8 +1,10 @@
 """dbsetup.exe under Wine where Windows users meet it: a program folder that only an administrator
-may change, opened by an ordinary user, and a copy of a settings file in the user's VirtualStore,
-which older programs read instead of the file.
+may change, opened by an ordinary user, once with the rights an administrator has without
+elevation, and a copy of a settings file in the user's VirtualStore, which older programs read
+instead of the file.
 
-    DBSETUP=<dbsetup.exe> python3 test_wine_rights.py
+    DBSETUP=<dbsetup.exe> DBSETUP_LIMITED_START=<dbsetup_limited_start.exe> \
+    python3 test_wine_rights.py
 
 Exits with 77 (skipped) when Wine or the X tools are missing; the ordinary user's case needs
 root, to set up root's folder and to become another user."""
@@ -17,13 +19,14 @@ from pathlib import Path
 # The modules beside this script are imported from the source tree: no __pycache__ there.
 sys.dont_write_bytecode = True
 
-from e2e_support import (FORM_TITLE, encode_password, ini, missing_tools, read_files, skip_without,
-                         write_files)
+from e2e_support import (FORM_TITLE, Dbsetup, encode_password, ini, missing_tools, read_files,
+                         skip_without, wait_until, write_files)
 from program_cases import ERROR_TITLE, STORED_KEY
 from wine_support import WineDisplay, WineTarget, missing_wine_tools
 
 NOBODY = 65534
 WARNING_TITLE = "Varování"
+QUESTION_TITLE = "Potvrzení"
 
 
 def as_nobody():
@@ -77,6 +80,25 @@ class RightsCase:
         return session
 
 
+def administrators_folder(case):
+    """A program folder of root's with the program and settings files that only root may change,
+    as Program Files is only the administrators'; the files as they were."""
+    work = Path(tempfile.mkdtemp(prefix="dbsetup-admin-"))
+    case.addCleanup(shutil.rmtree, work, ignore_errors=True)
+    os.chmod(work, 0o755)
+    case.make_program_folder(work / "Firma")
+    stored = {
+        "dbsetup.ini": ini("[Ini]", "Bin=0"),
+        "DB.ini": ini("[Databáze]", "Host=old-host", "Database=old"),
+        "DB.dat": encode_password(STORED_KEY, b"old-secret"),
+    }
+    write_files(case.folder, stored)
+    for name in stored:
+        os.chmod(case.folder / name, 0o644)
+    os.chmod(case.folder, 0o755)
+    return stored
+
+
 class AdministratorsFolderTest(RightsCase, unittest.TestCase):
     """The settings in a folder that only an administrator may change, as Program Files is, opened
     by an ordinary user: the start says so (Wine makes every process elevated already, so there
@@ -90,19 +112,7 @@ class AdministratorsFolderTest(RightsCase, unittest.TestCase):
     def test_the_start_tells_and_nothing_is_written(self):
         if os.geteuid() != 0:
             self.skipTest("root's folder is set up as root and opened as another user")
-        work = Path(tempfile.mkdtemp(prefix="dbsetup-admin-"))
-        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
-        os.chmod(work, 0o755)
-        self.make_program_folder(work / "Firma")
-        stored = {
-            "dbsetup.ini": ini("[Ini]", "Bin=0"),
-            "DB.ini": ini("[Databáze]", "Host=old-host", "Database=old"),
-            "DB.dat": encode_password(STORED_KEY, b"old-secret"),
-        }
-        write_files(self.folder, stored)
-        for name in stored:
-            os.chmod(self.folder / name, 0o644)
-        os.chmod(self.folder, 0o755)
+        stored = administrators_folder(self)
 
         session = self.start()
         session.window(ERROR_TITLE)  # administrator's rights are needed to change the files
@@ -115,6 +125,65 @@ class AdministratorsFolderTest(RightsCase, unittest.TestCase):
         session.window(FORM_TITLE)
         session.key("Escape")
         self.assertEqual(session.wait_for_exit(), 0)
+        self.assertEqual(read_files(self.folder, skip=("dbsetup.exe",)), stored)
+
+
+class RestartForTheRightsTest(RightsCase, unittest.TestCase):
+    """The same folder opened by an administrator without elevation (the filtered token, which
+    dbsetup_limited_start gives): the start offers to start again with the rights. Wine has no
+    elevation to give and starts the program again with the same rights, as Windows does where it
+    grants none: the program started again asks no more, but says in one Error box that the
+    rights could not be had, and opens the dialog."""
+
+    @staticmethod
+    def make_target():
+        return NobodyWineTarget()
+
+    def shown_window(self, title):
+        """The visible window of that title, of whichever process, given the focus."""
+        def shown():
+            return self.target.display.run("xdotool", "search", "--all", "--onlyvisible",
+                                           "--name", f"^{title}$", check=False).split()
+        windows = wait_until(shown, f"window \"{title}\"")
+        self.assertEqual(len(windows), 1, title)
+        self.target.display.run("xdotool", "windowfocus", "--sync", windows[0])
+        return windows[0]
+
+    def key(self, key):
+        self.target.display.run("xdotool", "key", "--delay", "20", key)
+
+    def programs_running(self):
+        program = self.target.native_path(self.folder / "dbsetup.exe").encode()
+        running = []
+        for process in Path("/proc").iterdir():
+            try:
+                if program in (process / "cmdline").read_bytes():
+                    running.append(process.name)
+            except OSError:
+                pass
+        return running
+
+    def test_offered_once(self):
+        if os.geteuid() != 0:
+            self.skipTest("root's folder is set up as root and opened as another user")
+        stored = administrators_folder(self)
+        launcher = self.folder.parent / "dbsetup_limited_start.exe"
+        shutil.copy2(os.environ["DBSETUP_LIMITED_START"], launcher)
+        os.chmod(launcher, 0o755)
+        native = self.target.native_path
+        session = Dbsetup(self.target.display, "wine",
+                          [native(launcher), native(self.folder / "dbsetup.exe")],
+                          cwd=self.folder.parent, preexec_fn=self.target.display.preexec_fn)
+        self.addCleanup(session.close)
+
+        self.shown_window(QUESTION_TITLE)  # start again with an administrator's rights?
+        self.key("a")  # Ano: this one ends, another starts
+        self.assertEqual(session.wait_for_exit(), 0)
+        self.shown_window(ERROR_TITLE)  # the rights could not be had; no question again
+        self.key("Return")
+        self.shown_window(FORM_TITLE)
+        self.key("Escape")
+        wait_until(lambda: not self.programs_running(), "end of the program started again")
         self.assertEqual(read_files(self.folder, skip=("dbsetup.exe",)), stored)
 
 

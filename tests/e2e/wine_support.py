@@ -16,8 +16,9 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from e2e_support import TIMEOUT, Dbsetup, VirtualDisplay, computer_name
-from program_cases import ProgramCases
+from e2e_support import (FORM_TITLE, INFORMATION_TITLE, TIMEOUT, Dbsetup, VirtualDisplay,
+                         computer_name, encode_password, ini, read_files, write_files)
+from program_cases import COMPUTER_KEY, ERROR_TITLE, FULL_SETTINGS, STORED_KEY, ProgramCases
 from scaling_cases import ScalingCases
 
 WINE_TOOLS = ("wine", "wineserver", "wineboot")
@@ -72,7 +73,7 @@ class WineTarget:
     record_encoding = "cp1250"
 
     def __enter__(self):
-        self._display = VirtualDisplay().__enter__()
+        self._display = self.make_virtual_display().__enter__()
         self.prefix = Path(tempfile.mkdtemp(prefix="dbsetup-wine-")).resolve()
         self.display = self.make_display(self._display, self.prefix)
         try:
@@ -83,6 +84,9 @@ class WineTarget:
         self.drive_c = self.prefix / "drive_c"
         self._install_fonts()
         return self
+
+    def make_virtual_display(self):
+        return VirtualDisplay()
 
     def make_display(self, display, prefix):
         return WineDisplay(display, prefix)
@@ -160,10 +164,138 @@ class WineTarget:
         path.chmod(0o444)
 
 
+def long_folder(parent, native_parent, length):
+    """A folder under parent whose Windows path (native_parent and what is added) is length
+    characters long, made of names of at most 100 characters."""
+    remaining = length - len(native_parent)
+    names = []
+    while remaining > 0:
+        # Each name comes with its backslash; the last one needs at least one character.
+        size = min(100, remaining - 1) if remaining != 102 else 50
+        names.append("d" * size)
+        remaining -= size + 1
+    folder = Path(parent, *names)
+    folder.mkdir(parents=True)
+    return folder
+
+
+class HeldFile:
+    """Another program holding a file open for reading and sharing only that (a Windows program,
+    dbsetup_file_holder), for the length of a with-block."""
+
+    def __init__(self, target, path):
+        self._target = target
+        self._path = path
+
+    def __enter__(self):
+        self._process = subprocess.Popen(
+            ["wine", os.environ["DBSETUP_FILE_HOLDER"], self._target.native_path(self._path)],
+            env=self._target.display.environment(), stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, preexec_fn=self._target.display.preexec_fn)
+        said = self._process.stdout.readline()
+        if said.strip() != b"held":
+            self._process.kill()
+            raise RuntimeError(f"the file holder said {said!r}")
+        return self
+
+    def __exit__(self, *exception):
+        self._process.stdin.close()
+        self._process.wait(TIMEOUT)
+        self._process.stdout.close()
+
+
+# The fields every save below types, and what FULL_SETTINGS then hold.
+NEW_FIELDS = ("db.firma.cz", "novak", "new secret", "firma", "300000", "400000")
+SAVED_SETTINGS = {
+    "DB.dat": encode_password(STORED_KEY, b"new secret"),
+    "DB.ini": ini("; companion database", "[Účetnictví]", "Host=db.firma.cz", "User=novak",
+                  "Database=firma", "MaxSegmentSQL=300000", "MinZip=400000", "", "[Databáze]",
+                  "Host=untouched"),
+    "dbsetup.ini": ini("; where the database settings live", "[Ini]", "Adresa=DB.ini",
+                       "Passw=DB.dat", "Sekce=Účetnictví", "Bin=1", f"{COMPUTER_KEY}=0"),
+}
+
+
 class WineProgramTest(ProgramCases, unittest.TestCase):
     @staticmethod
     def make_target():
         return WineTarget()
+
+    # Saves where Windows admins meet them. Each leaves the three files all new or all as they
+    # were, and so does the next start, which settles what a save left in its journal.
+
+    def start_in(self, folder):
+        session = self.target.start(folder / self.target.program, (), self.root)
+        self.addCleanup(session.close)
+        return session
+
+    def assert_next_start_keeps(self, folder, expected):
+        """The next start tells nothing (no box before the dialog) and changes nothing."""
+        session = self.start_in(folder)
+        session.window(FORM_TITLE)
+        session.key("Escape")
+        self.assertEqual(session.wait_for_exit(), 0)
+        self.assertEqual(read_files(folder, skip=(self.target.program,)), expected)
+
+    def test_save_through_a_program_folder_of_up_to_259_characters(self):
+        """The files' paths, and the names that a save gives its new files beside them, are
+        longer than the 260 characters of MAX_PATH."""
+        for length in (232, 246, 259):
+            with self.subTest(length=length):
+                folder = long_folder(self.root / str(length), self.target.native_path(
+                    self.root / str(length)), length)
+                self.assertEqual(len(self.target.native_path(folder)), length)
+                shutil.copy2(os.environ["DBSETUP"], folder / self.target.program)
+                write_files(folder, FULL_SETTINGS)
+                session = self.start_in(folder)
+                self.confirm_save(session, *NEW_FIELDS)
+                self.answer(session, INFORMATION_TITLE)
+                self.assertEqual(session.wait_for_exit(), 0)
+                self.assertEqual(read_files(folder, skip=(self.target.program,)),
+                                 SAVED_SETTINGS)
+                self.assert_next_start_keeps(folder, SAVED_SETTINGS)
+
+    def test_save_with_a_long_password_file_name(self):
+        for length in (235, 255):
+            with self.subTest(length=length):
+                name = "h" * (length - 4) + ".dat"
+                settings = dict(FULL_SETTINGS, **{
+                    "dbsetup.ini": FULL_SETTINGS["dbsetup.ini"].replace(b"DB.dat",
+                                                                        name.encode()),
+                    name: FULL_SETTINGS["DB.dat"]})
+                del settings["DB.dat"]
+                for entry in self.folder.iterdir():
+                    if entry.name != self.target.program:
+                        entry.unlink()
+                write_files(self.folder, settings)
+                session = self.start()
+                self.confirm_save(session, *NEW_FIELDS)
+                self.answer(session, INFORMATION_TITLE)
+                self.assertEqual(session.wait_for_exit(), 0)
+                saved = dict(SAVED_SETTINGS, **{
+                    "dbsetup.ini": SAVED_SETTINGS["dbsetup.ini"].replace(b"DB.dat",
+                                                                         name.encode()),
+                    name: SAVED_SETTINGS["DB.dat"]})
+                del saved["DB.dat"]
+                self.assert_files(saved)
+                self.assert_next_start_keeps(self.folder, saved)
+
+    def test_a_password_file_another_program_holds_is_refused_before_the_confirmation(self):
+        """DB.dat held open for reading, shared only for reading: OK tells why nothing can be
+        saved ("... právě používá jiný program.") before it asks to confirm, and the dialog
+        stays open."""
+        write_files(self.folder, FULL_SETTINGS)
+        with HeldFile(self.target, self.folder / "DB.dat"):
+            session = self.start()
+            session.window(FORM_TITLE)
+            session.fill(*NEW_FIELDS)
+            session.key("Return")
+            self.answer(session, ERROR_TITLE)  # no confirmation comes first
+            session.window(FORM_TITLE)
+            session.key("Escape")
+            self.assertEqual(session.wait_for_exit(), 0)
+            self.assert_files(FULL_SETTINGS)
+        self.assert_next_start_keeps(self.folder, FULL_SETTINGS)
 
 
 class WineScalingTest(ScalingCases, unittest.TestCase):

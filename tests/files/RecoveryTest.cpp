@@ -106,6 +106,25 @@ TEST_F(RecoveryTest, PutsBackOnlyWhatItsOwnWriteCanLeave)
     }
 }
 
+// A file gone after a save was cut off, from the file system it was on: here a save replaces a
+// file by a rename, which never leaves none, so someone removed it since. It stays away, and its
+// old content is kept where the user can find it. (On Windows, where a replacement takes more
+// than one step, it comes back.)
+TEST_F(RecoveryTest, AFileRemovedSinceStaysRemoved)
+{
+    folder.Write("DB.ini", kOld);
+    const JournalFormat::Entry entry = JournalEntry(folder.File("DB.ini"), kOld, kNew);
+    fs::remove(folder.Path() / "DB.ini");
+    LeaveJournal({{entry}});
+
+    const storage::RecoveryReport report = storage::SettleInterruptedSaves();
+    EXPECT_FALSE(folder.Exists("DB.ini"));
+    EXPECT_TRUE(report.putBack.empty());
+    ASSERT_EQ(report.changedMeanwhile.size(), 1u);
+    EXPECT_EQ(ReadFile(report.changedMeanwhile[0].copy), kOld);
+    EXPECT_EQ(Entries(StateFolder("journal")), Names{});
+}
+
 // A save's files go back together: the one written whole as well as the one cut short, and a
 // file the save created goes again.
 TEST_F(RecoveryTest, PutsBackTheWholeSave)
@@ -328,6 +347,41 @@ TEST_F(RecoveryTest, AFailedWriteOfALaterFilePutsBackTheEarlierOnes)
                 EXPECT_EQ(folder.Read(name), std::string("old ") + name) << name;
             EXPECT_EQ(Entries(StateFolder("journal")), Names{});
         }
+    }
+}
+
+// A replacement the system refuses at its last step, leaving the file as it was (on Windows another
+// program opened the file meanwhile without sharing its removal; Wine's replacement of a file in a
+// folder whose path is near MAX_PATH), is no failure of the save: the file is written in place
+// instead, under a journal as every write in place is, in a save of one file or of three.
+TEST_F(RecoveryTest, AReplacementRefusedAtItsCommitIsWrittenInPlace)
+{
+    const std::vector<storage::FileChange> all = {
+        {folder.File("dbsetup.ini"), "[Ini]\r\nBin=1\r\n", std::nullopt},
+        {folder.File("DB.ini"), kNew, std::nullopt},
+        {folder.File("DB.dat"), "new password file", std::nullopt},
+    };
+    for (const std::size_t count : {1u, 3u}) {
+        SCOPED_TRACE(count);
+        const std::vector<storage::FileChange> changes(all.begin(), all.begin() + count);
+        for (const storage::FileChange& change : changes)
+            folder.Write(fs::path(change.path).filename().string(), "old");
+        const storage::FileChange& refused = changes.back();
+        const ino_t inode = [&] {
+            struct stat info = {};
+            ::stat(refused.path.c_str(), &info);
+            return info.st_ino;
+        }();
+        FaultyFileSystem refusing(1, FaultyFileSystem::kNotReplaceable,
+                                  FaultyFileSystem::Operation::Commit, refused.path);
+        const platform::ScopedFileSystem scope(refusing);
+        ASSERT_TRUE(storage::WriteFiles(changes));
+        for (const storage::FileChange& change : changes)
+            EXPECT_EQ(folder.Read(fs::path(change.path).filename().string()), change.content);
+        struct stat after = {};
+        ASSERT_EQ(::stat(refused.path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, inode) << "not written in place";
+        EXPECT_EQ(Entries(StateFolder("journal")), Names{});
     }
 }
 

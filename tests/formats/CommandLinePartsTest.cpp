@@ -66,6 +66,43 @@ TEST(CommandLineParts, TheSystemsWideCommandLineIsCutAtTheSamePlace)
     }
 }
 
+struct AppendCase
+{
+    std::string arguments;
+    Arguments split;
+};
+
+const AppendCase kAppendCases[] = {
+    {"", {"", "--m"}},
+    {"   ", {"", "--m"}},
+    {R"("C:\Apps\companion.exe /x")", {R"(C:\Apps\companion.exe /x)", "--m"}},
+    {R"(a  "b c"  )", {"a", "b c", "--m"}},
+    {R"("")", {"", "--m"}},
+    // A quote left open would take the new argument in.
+    {R"("C:\Apps\companion.exe /x)", {R"(C:\Apps\companion.exe /x)", "--m"}},
+    {R"(a "b)", {"a", "b", "--m"}},
+    {R"(")", {"", "--m"}},
+    {"x \"č"_cp1250, {"x", "č"_cp1250, "--m"}},
+};
+
+// A program started again with one argument more gets the arguments it had, then that one; the
+// first argument, the companion's command line, stays first.
+TEST(CommandLineParts, AnArgumentAppendedComesAfterEveryArgumentThereWas)
+{
+    for (const AppendCase& row : kAppendCases) {
+        SCOPED_TRACE(row.arguments);
+        const std::string appended = CommandLineParts::WithArgumentAppended(row.arguments, "--m");
+        Arguments split =
+            ArgumentSplitting::SplitArguments(R"("C:\Firma\dbsetup.exe" )" + appended);
+        split.erase(split.begin());
+        EXPECT_EQ(split, row.split);
+        if (std::all_of(row.arguments.begin(), row.arguments.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            EXPECT_EQ(CommandLineParts::WithArgumentAppended(Widened(row.arguments), L"--m"),
+                      Widened(appended));
+    }
+}
+
 struct ReadingCase
 {
     std::string commandLine;

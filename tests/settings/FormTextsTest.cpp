@@ -100,6 +100,18 @@ TEST(FormTexts, FilesTheUserMayNotChangeNameWhoMayAndWhichAreReadOnly)
         EXPECT_EQ(FormTexts::UnwritableFiles(c.files, c.offerRestart), c.says) << c.name;
 }
 
+// Started again for the rights, and the system gave none: the same files, and no question.
+TEST(FormTexts, RightsNotGainedNameTheFilesAndAskNoMore)
+{
+    const WriteAccess programFiles{WriteAccess::Answer::Denied, true, "C:\\Program Files\\Firma", {}};
+    EXPECT_EQ(FormTexts::AdministratorRightsNotGained(
+                  {Unwritable("C:\\Program Files\\Firma\\DB.ini", programFiles)}),
+              "Práva správce se nepodařilo získat: program byl spuštěn znovu, ale systém mu je "
+              "nepřidělil.\r\rNemáte oprávnění měnit soubor nastavení \"C:\\Program "
+              "Files\\Firma\\DB.ini\",\ra proto program změny neuloží.\r\rKe změně souborů ve "
+              "složce \"C:\\Program Files\\Firma\" jsou potřeba práva správce."_cp1250);
+}
+
 // A refused save says what to do where the user can: the key of the program INI file that names
 // the file, the folder to create, the program to close; a path it has named once it names no
 // more.

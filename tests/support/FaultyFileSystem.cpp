@@ -1,5 +1,6 @@
 #include "FaultyFileSystem.h"
 
+#include <cerrno>
 #include <new>
 #include <stdexcept>
 
@@ -112,6 +113,8 @@ Result<> FaultyFileSystem::Next(Operation operation, const fs::path& path)
         throw std::bad_alloc();
     if (error_ == kThrowLengthError)
         throw std::length_error("basic_string::_M_create");
+    if (error_ == kNotReplaceable)
+        return Failure::WithSystemNumber(Failure::Reason::NotReplaceable, EACCES);
     return Failure::System(error_);
 }
 

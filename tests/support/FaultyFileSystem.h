@@ -18,6 +18,9 @@ public:
     // has no words of its own for (std::length_error, as std::string throws it).
     static constexpr int kThrowBadAlloc = -1;
     static constexpr int kThrowLengthError = -2;
+    // In place of an error number: the operation is refused as NotReplaceable (EACCES), as the
+    // system refuses a replacement and leaves its target as it was.
+    static constexpr int kNotReplaceable = -3;
 
     FaultyFileSystem() = default;
     // error: the system's error number the operation fails with. only: count just this kind of

@@ -1,7 +1,8 @@
-"""Checks the built dbsetup.exe as a Windows user receives it: one self-contained 64-bit GUI
-program that needs nothing but Windows itself, with its icon, version information and manifest.
+"""Checks the built dbsetup.exe and dbsetup-cli.exe as a Windows user receives them: each one
+self-contained 64-bit program that needs nothing but Windows itself, with its version information
+and manifest; the dialog a GUI program with its icon, the CLI a console program.
 
-    DBSETUP_EXE=<dbsetup.exe> python3 test_exe.py"""
+    DBSETUP_EXE=<dbsetup.exe> DBSETUP_CLI_EXE=<dbsetup-cli.exe> python3 test_exe.py"""
 
 import os
 import re
@@ -10,6 +11,7 @@ import unittest
 from pathlib import Path
 
 EXE = Path(os.environ.get("DBSETUP_EXE", "dbsetup.exe"))
+CLI_EXE = Path(os.environ.get("DBSETUP_CLI_EXE", "dbsetup-cli.exe"))
 
 # DLLs that are part of every Windows dbsetup runs on (10 and later). msvcrt.dll is the C
 # runtime that mingw-w64 programs use; Windows has shipped it in System32 since Windows 2000.
@@ -25,10 +27,13 @@ SYSTEM_DLLS = {
 # The most dbsetup.exe may weigh. Nearly all of it is Qt, built for size and without the parts
 # that the dialog does not use (tools/build-qt-windows.sh).
 MAX_SIZE = 12 * 1024 * 1024
+# dbsetup-cli.exe links no Qt: the core, the C++ runtime and nothing else.
+MAX_CLI_SIZE = 2 * 1024 * 1024
 
 IMAGE_FILE_MACHINE_AMD64 = 0x8664
 PE32_PLUS = 0x20B
 IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
+IMAGE_SUBSYSTEM_WINDOWS_CUI = 3
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 
 
@@ -111,37 +116,81 @@ class PortableExecutable:
         return found
 
 
-class ExeTest(unittest.TestCase):
+class ProgramChecks:
+    """What both programs must be; a subclass names the file."""
+
+    exe_path = None
+    max_size = None
+
     @classmethod
     def setUpClass(cls):
-        cls.exe = PortableExecutable(EXE.read_bytes())
+        cls.exe = PortableExecutable(cls.exe_path.read_bytes())
         cls.resources = cls.exe.resources()
 
     def resource(self, type_id):
         return [data for (kind, _), items in self.resources.items() if kind == type_id
                 for data in items]
 
-    def test_64_bit_windows_gui_program(self):
+    def dlls(self):
+        return ({name.lower() for name in self.exe.imported_dlls()} |
+                {name.lower() for name in self.exe.delay_loaded_dlls()})
+
+    def manifest(self):
+        manifests = self.resource(RT_MANIFEST)
+        self.assertEqual(len(manifests), 1)
+        return manifests[0].decode("utf-8")
+
+    def test_64_bit_windows_program(self):
         self.assertEqual(self.exe.machine, IMAGE_FILE_MACHINE_AMD64)
         self.assertEqual(self.exe.magic, PE32_PLUS)
-        # No console window opens when it starts.
-        self.assertEqual(self.exe.subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI)
 
     def test_size_stays_within_its_limit(self):
-        size = EXE.stat().st_size
-        self.assertLessEqual(size, MAX_SIZE, f"{size:,} bytes, {size - MAX_SIZE:,} too many")
+        size = self.exe_path.stat().st_size
+        self.assertLessEqual(size, self.max_size,
+                             f"{size:,} bytes, {size - self.max_size:,} too many")
 
     def test_needs_only_windows_own_dlls(self):
-        delay_loaded = {name.lower() for name in self.exe.delay_loaded_dlls()}
-        # Those Qt links for what the dialog seldom does (tools/build-windows.sh).
-        self.assertIn("d3d11.dll", delay_loaded)
-        dlls = {name.lower() for name in self.exe.imported_dlls()} | delay_loaded
-        self.assertIn("user32.dll", dlls)
+        dlls = self.dlls()
+        self.assertIn("kernel32.dll", dlls)
         # Not Qt's, nor the compiler's runtime (libstdc++, libgcc, winpthread): all linked in.
         # The api-ms-win-core-* names are Windows' own API sets, which its loader resolves.
         foreign = {dll for dll in dlls
                    if dll not in SYSTEM_DLLS and not dll.startswith("api-ms-win-core-")}
         self.assertEqual(foreign, set(), "not part of Windows")
+
+    def test_version_information_names_the_product(self):
+        versions = self.resource(RT_VERSION)
+        self.assertEqual(len(versions), 1)
+        text = versions[0].decode("utf-16-le", errors="replace")
+        for key, value in (("ProductName", "dbsetup"),
+                           ("FileDescription", self.description),
+                           ("OriginalFilename", self.exe_path.name)):
+            # A value follows its key, each ended by NUL and padded to 32 bits.
+            self.assertRegex(text, f"{key}\0+{value}\0", key)
+
+    def test_manifest_asks_for_no_elevation_and_takes_long_paths(self):
+        manifest = self.manifest()
+        # "setup" in the name would otherwise make Windows take it for an installer and ask for
+        # an administrator's rights.
+        self.assertIn('level="asInvoker"', manifest)
+        self.assertNotIn("requireAdministrator", manifest)
+        self.assertNotIn("highestAvailable", manifest)
+        self.assertIn("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", manifest)  # Windows 10 and 11
+        self.assertRegex(manifest, r"<longPathAware [^>]*>true</longPathAware>")
+
+
+class ExeTest(ProgramChecks, unittest.TestCase):
+    exe_path = EXE
+    max_size = MAX_SIZE
+    description = "Nastavení databáze"
+
+    def test_no_console_window_opens(self):
+        self.assertEqual(self.exe.subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI)
+
+    def test_loads_what_the_dialog_seldom_does_only_when_called(self):
+        # Those Qt links for what the dialog seldom does (tools/build-windows.sh).
+        self.assertIn("d3d11.dll", {name.lower() for name in self.exe.delay_loaded_dlls()})
+        self.assertIn("user32.dll", self.dlls())
 
     def test_icon_is_there_at_16_32_48_and_256_pixels(self):
         groups = self.resource(RT_GROUP_ICON)
@@ -152,25 +201,20 @@ class ExeTest(unittest.TestCase):
         self.assertEqual(sizes, [16, 32, 48, 256])
         self.assertEqual(len(self.resource(RT_ICON)), count)
 
-    def test_version_information_names_the_product(self):
-        versions = self.resource(RT_VERSION)
-        self.assertEqual(len(versions), 1)
-        text = versions[0].decode("utf-16-le", errors="replace")
-        for key, value in (("ProductName", "dbsetup"),
-                           ("FileDescription", "Nastavení databáze"),
-                           ("OriginalFilename", "dbsetup.exe")):
-            # A value follows its key, each ended by NUL and padded to 32 bits.
-            self.assertRegex(text, f"{key}\0+{value}\0", key)
-
-    def test_manifest_asks_for_no_elevation_per_monitor_dpi_and_long_paths(self):
-        manifests = self.resource(RT_MANIFEST)
-        self.assertEqual(len(manifests), 1)
-        manifest = manifests[0].decode("utf-8")
-        self.assertIn('level="asInvoker"', manifest)
+    def test_manifest_asks_for_per_monitor_dpi(self):
+        manifest = self.manifest()
         self.assertIn("PerMonitorV2", manifest)
         self.assertIn("true/pm", manifest)
-        self.assertIn("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", manifest)  # Windows 10 and 11
-        self.assertRegex(manifest, r"<longPathAware [^>]*>true</longPathAware>")
+
+
+class CliExeTest(ProgramChecks, unittest.TestCase):
+    exe_path = CLI_EXE
+    max_size = MAX_CLI_SIZE
+    description = "Nastavení databáze z příkazového řádku"
+
+    def test_console_program(self):
+        # cmd.exe and PowerShell wait for a console program and get its exit code.
+        self.assertEqual(self.exe.subsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI)
 
 
 if __name__ == "__main__":

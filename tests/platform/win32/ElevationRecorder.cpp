@@ -3,11 +3,12 @@
 //     dbsetup_elevation_recorder <record> <companion> <companion-record> restart|stay [more...]
 //
 // Each start appends a block to <record>, one item per line (LF): "instance", whether it is
-// elevated and whether elevation is offered ("0 1"), its current folder, its ProgramArguments,
-// "end". The first start (no <record> yet) then starts "<companion> <companion-record>" with
-// StartDetached and, with "restart", restarts itself with RestartElevated, and writes what each
-// gave to <record>.actions: "start <DetachedStart as a number>" or "start failure <number>",
-// then "restart ok", "restart failure <number>" or "restart not asked".
+// elevated and whether elevation is offered ("0 1"), whether it is a restart for the rights ("1"),
+// its current folder, its ProgramArguments, "end". The first start (no <record> yet) then starts
+// "<companion> <companion-record>" with StartDetached and, with "restart", restarts itself with
+// RestartElevated, and writes what each gave to <record>.actions: "start <DetachedStart as a
+// number>" or "start failure <number>", then "restart ok", "restart failure <number>" or "restart
+// not asked".
 
 #include "Elevation.h"
 #include "Platform.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
             out << elevation->elevated << ' ' << elevation->offerable << '\n';
         else
             out << "failure " << elevation.error().Number() << '\n';
+        out << platform::RestartedForRights(arguments) << '\n';
         out << std::filesystem::current_path().string() << '\n';
         for (const std::string& argument : arguments)
             out << argument << '\n';

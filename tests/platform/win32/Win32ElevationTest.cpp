@@ -229,10 +229,12 @@ HANDLE LinkedPrimaryToken()
     return primary;
 }
 
-// The recorder's blocks: for each start, its elevation, current folder and arguments.
+// The recorder's blocks: for each start, its elevation, whether it was a restart for the rights,
+// its current folder and arguments.
 struct Instance
 {
     std::string elevation;
+    std::string restartedForRights;
     std::string currentFolder;
     Lines arguments;
 };
@@ -240,11 +242,11 @@ struct Instance
 std::vector<Instance> Instances(const Lines& lines)
 {
     std::vector<Instance> instances;
-    for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+    for (std::size_t i = 0; i + 3 < lines.size(); ++i) {
         if (lines[i] != "instance")
             continue;
-        Instance instance{lines[i + 1], lines[i + 2], {}};
-        for (i += 3; i < lines.size() && lines[i] != "end"; ++i)
+        Instance instance{lines[i + 1], lines[i + 2], lines[i + 3], {}};
+        for (i += 4; i < lines.size() && lines[i] != "end"; ++i)
             instance.arguments.push_back(lines[i]);
         if (i == lines.size())
             break;
@@ -254,8 +256,10 @@ std::vector<Instance> Instances(const Lines& lines)
 }
 
 // A process of the filtered token is not elevated, is offered elevation, starts the companion as
-// dbsetup always has, and restarts itself with the arguments it has and in its current folder.
-// The restart is asked for under Wine only, where no prompt waits for a user.
+// dbsetup always has, and restarts itself with the arguments it has and in its current folder,
+// marked as a restart for the rights: where the restart is no more elevated than its starter,
+// as under Wine, it knows not to ask again. The restart is asked for under Wine only, where no
+// prompt waits for a user.
 TEST(Win32Elevation, AFilteredTokenIsOfferedElevation)
 {
     const auto elevation = platform::ProcessElevation();
@@ -307,6 +311,7 @@ TEST(Win32Elevation, AFilteredTokenIsOfferedElevation)
     ASSERT_TRUE(lines);
     const std::vector<Instance> instances = Instances(*lines);
     EXPECT_EQ(instances[0].elevation, "0 1");
+    EXPECT_EQ(instances[0].restartedForRights, "0");
     EXPECT_TRUE(fs::equivalent(instances[0].currentFolder, work));
     EXPECT_EQ(instances[0].arguments, arguments);
     if (!UnderWine()) {
@@ -316,8 +321,11 @@ TEST(Win32Elevation, AFilteredTokenIsOfferedElevation)
     EXPECT_EQ(actions->at(1), "restart ok");
     // Wine takes "runas" for "open": the program starts again, but with the same token.
     EXPECT_EQ(instances[1].elevation, "0 1");
+    EXPECT_EQ(instances[1].restartedForRights, "1");
     EXPECT_EQ(instances[1].currentFolder, instances[0].currentFolder);
-    EXPECT_EQ(instances[1].arguments, arguments);
+    Lines restarted = arguments;
+    restarted.emplace_back(platform::kRestartedForRightsArgument);
+    EXPECT_EQ(instances[1].arguments, restarted);
 }
 
 } // namespace

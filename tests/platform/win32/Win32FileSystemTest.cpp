@@ -173,6 +173,33 @@ TEST(Win32FileSystem, PathsLongerThanMaxPathWork)
     EXPECT_TRUE(RemoveDirectoryW((LR"(\\?\)" + longFolder.wstring()).c_str()));
 }
 
+// A file replaced in a folder whose path comes near MAX_PATH, as a program folder under a deep
+// share may: Wine's ReplaceFileW makes a name of its own there in a buffer of MAX_PATH characters
+// and fails (error 123) before it moves anything; the file is then written in place.
+TEST(Win32FileSystem, AFileIsReplacedInAFolderNearMaxPath)
+{
+    TempFolder folder;
+    const std::size_t base = folder.Path().wstring().size();
+    ASSERT_LT(base, 200u);
+    const fs::path deepFolder = folder.Path() / std::wstring(250 - base - 1, L'f');
+    ASSERT_EQ(deepFolder.wstring().size(), 250u);
+    ASSERT_TRUE(CreateDirectoryW((LR"(\\?\)" + deepFolder.wstring()).c_str(), nullptr))
+        << GetLastError();
+    const std::string path = platform::PathText(deepFolder / L"DB.ini");
+    const std::string other = platform::PathText(deepFolder / L"DB.dat");
+
+    ASSERT_EQ(FailureOf(storage::WriteFile(path, "[Databáze]\r\n"_cp1250)), std::nullopt);
+    const auto written = storage::WriteFiles(
+        {{path, "[Databáze]\r\nHost=x\r\n"_cp1250, {}}, {other, "password", {}}});
+    EXPECT_TRUE(written) << (written ? 0 : written.error().failure.Number());
+    EXPECT_EQ(storage::ReadFile(path).value(), "[Databáze]\r\nHost=x\r\n"_cp1250);
+    EXPECT_EQ(storage::ReadFile(other).value(), "password");
+
+    for (const wchar_t* name : {L"DB.ini", L"DB.dat"})
+        EXPECT_TRUE(DeleteFileW((LR"(\\?\)" + (deepFolder / name).wstring()).c_str()));
+    EXPECT_TRUE(RemoveDirectoryW((LR"(\\?\)" + deepFolder.wstring()).c_str())) << GetLastError();
+}
+
 // A link is followed where a write follows it, so that it stays a link, and refused where links
 // are not followed (a journal's file put back).
 TEST(Win32FileSystem, ALinkIsFollowedOrRefused)

@@ -97,9 +97,10 @@ TEST(CommandLineParts, AnArgumentAppendedComesAfterEveryArgumentThereWas)
         split.erase(split.begin());
         EXPECT_EQ(split, row.split);
         if (std::all_of(row.arguments.begin(), row.arguments.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
             EXPECT_EQ(CommandLineParts::WithArgumentAppended(Widened(row.arguments), L"--m"),
                       Widened(appended));
+        }
     }
 }
 

@@ -123,6 +123,27 @@ std::string ConsumeValue(FuzzedDataProvider& data)
     return data.ConsumeRandomLengthString(64);
 }
 
+// Several keys written into one section at once end as the same keys written one by one.
+void WriteSeveral(IniFile& file, const std::string& section, FuzzedDataProvider& data)
+{
+    std::vector<std::string> keys;
+    std::vector<TIniValue> values;
+    const int count = data.ConsumeIntegralInRange(2, 5);
+    for (int i = 0; i < count; ++i)
+        keys.push_back(data.ConsumeRandomLengthString(8));
+    for (const std::string& key : keys)
+        values.push_back({key, ConsumeValue(data)});
+    if (!IniFile::CanWrite(section, values))
+        return;
+    std::string oneByOne = file.Content();
+    for (const TIniValue& value : values)
+        if (std::optional<std::string> written =
+                PrivateProfile::WriteUnlessRead(oneByOne, section, value.key, value.value))
+            oneByOne = std::move(*written);
+    file.WriteTexts(section, values);
+    Require(file.Content() == oneByOne);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
@@ -147,6 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             continue;
         }
 
+        if (data.ConsumeIntegralInRange(0, 3) == 0) {
+            WriteSeveral(file, name.section, data);
+            continue;
+        }
         const std::string value = ConsumeValue(data);
         const TIniValue written[] = {{name.key, value}};
         const bool writable = IniFile::CanWrite(name.section, written);

@@ -3,8 +3,9 @@
 #include "PrivateProfile.h"
 
 #include <algorithm>
+#include <optional>
 
-std::string_view IniFile::TextOf(std::string_view section) const
+std::string_view IniView::TextOf(std::string_view section) const
 {
     if (const auto known = sections_.find(section); known != sections_.end())
         return known->second;
@@ -14,19 +15,19 @@ std::string_view IniFile::TextOf(std::string_view section) const
     return text;
 }
 
-std::string IniFile::ReadText(std::string_view section, std::string_view key,
+std::string IniView::ReadText(std::string_view section, std::string_view key,
                               std::string_view defaultValue) const
 {
     return PrivateProfile::Read(TextOf(section), section, key).value_or(std::string(defaultValue));
 }
 
-std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
+std::int32_t IniView::ReadInteger(std::string_view section, std::string_view key,
                                   std::int32_t defaultValue) const
 {
     return PrivateProfile::ParseInteger(ReadText(section, key, "")).value_or(defaultValue);
 }
 
-bool IniFile::ReadSwitch(std::string_view section, std::string_view key, bool defaultValue) const
+bool IniView::ReadSwitch(std::string_view section, std::string_view key, bool defaultValue) const
 {
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
@@ -40,14 +41,49 @@ bool IniFile::CanWrite(std::string_view section, std::span<const TIniValue> valu
 
 void IniFile::WriteTexts(std::string_view section, std::span<const TIniValue> values)
 {
-    // A key that reads as the value already keeps its form in the file: written as it is, a value
-    // stored in quotes or with blanks around it (or one longer than a read gives) would change
-    // its meaning, though nobody changed it.
-    sections_.clear();
+    content_ = Written(content_, section, values);
+    view_ = IniView(content_);
+}
+
+namespace {
+
+// A key that reads as the value already keeps its form in the file: written as it is, a value
+// stored in quotes or with blanks around it (or one longer than a read gives) would change its
+// meaning, though nobody changed it.
+void WriteUnlessRead(std::string& content, std::string_view section, const TIniValue& value)
+{
+    if (std::optional<std::string> written =
+            PrivateProfile::WriteUnlessRead(content, section, value.key, value.value))
+        content = std::move(*written);
+}
+
+} // namespace
+
+std::string IniFile::Written(std::string_view content, std::string_view section,
+                             std::span<const TIniValue> values)
+{
+    const std::optional<std::string_view> found = PrivateProfile::SectionText(content, section);
+    if (!found) {
+        // The first write adds the section at the file's end; a file in UTF-16 is written key
+        // by key.
+        std::string written(content);
+        if (values.empty())
+            return written;
+        WriteUnlessRead(written, section, values.front());
+        return Written(written, section, values.subspan(1));
+    }
+    // The section's own lines are written apart, then put in place of the old ones: a write finds
+    // in them what it finds in the whole file.
+    std::string lines(*found);
     for (const TIniValue& value : values)
-        if (std::optional<std::string> written =
-                PrivateProfile::WriteUnlessRead(content_, section, value.key, value.value))
-            content_ = std::move(*written);
+        WriteUnlessRead(lines, section, value);
+    const std::size_t begin = static_cast<std::size_t>(found->data() - content.data());
+    std::string written;
+    written.reserve(content.size() - found->size() + lines.size());
+    written.append(content.substr(0, begin))
+        .append(lines)
+        .append(content.substr(begin + found->size()));
+    return written;
 }
 
 std::string IniFile::IntegerText(std::int32_t value)

@@ -56,8 +56,9 @@ void ReadDatabaseFiles(TSettings& settings, const std::vector<std::string>& unse
     settings.PasswordFile = ReadOnce(settings.Location.PasswordFilePath,
                                      {&settings.ProgramIni, &settings.DatabaseIni}, unsettled);
 
-    const IniFile databaseIni(settings.DatabaseIni.Refusal ? std::string()
-                                                           : settings.DatabaseIni.Content);
+    const IniView databaseIni(settings.DatabaseIni.Refusal
+                                  ? std::string_view()
+                                  : std::string_view(settings.DatabaseIni.Content));
     TFieldTexts& values = settings.Values;
     values = {};
     values.host = databaseIni.ReadText(settings.Section, kHost, "");
@@ -91,8 +92,9 @@ TSettings ReadSettings(const TProgram& program, const std::vector<std::string>& 
     TSettings settings;
     settings.Program = program;
     settings.ProgramIni = ReadSettingsFile(program.IniPath, unsettled);
-    const IniFile programIni(settings.ProgramIni.Refusal ? std::string()
-                                                         : settings.ProgramIni.Content);
+    const IniView programIni(settings.ProgramIni.Refusal
+                                 ? std::string_view()
+                                 : std::string_view(settings.ProgramIni.Content));
     settings.Location = LoadSettingsLocation(program, programIni);
     for (const char* key : {SettingsKeys::kAdresa, SettingsKeys::kPassw, SettingsKeys::kSekce})
         if (programIni.ReadText(SettingsKeys::kIniSection, key, "").size() >=
@@ -105,7 +107,13 @@ TSettings ReadSettings(const TProgram& program, const std::vector<std::string>& 
 
 TSettings ReadFilesAgain(const TSettings& settings)
 {
-    TSettings now = settings;
+    // Where the files are, from the start; the files themselves and their values read again (a
+    // copy of the start's contents would only be thrown away).
+    TSettings now;
+    now.Program = settings.Program;
+    now.Location = settings.Location;
+    now.Section = settings.Section;
+    now.UntrustedKeys = settings.UntrustedKeys;
     now.ProgramIni = ReadSettingsFile(settings.ProgramIni.Path, {});
     ReadDatabaseFiles(now, {});
     // The key is the one the start settled on, whatever the file holds now.

@@ -48,7 +48,7 @@ platform::Result<TProgram, TUnusableProgramFolder> ProgramOfIni(const std::strin
     return TProgram{dir, iniPath, executable, {owner, owner + ".exe"}};
 }
 
-TSettingsLocation LoadSettingsLocation(const TProgram& program, const IniFile& programIni)
+TSettingsLocation LoadSettingsLocation(const TProgram& program, const IniView& programIni)
 {
     using namespace SettingsKeys;
     TSettingsLocation location;

@@ -77,7 +77,7 @@ platform::Result<TProgram, TUnusableProgramFolder> ProgramOfIni(const std::strin
 
 // What the program INI file says (programIni, its content), with the defaults and bare file
 // names resolved into the program's folder.
-TSettingsLocation LoadSettingsLocation(const TProgram& program, const IniFile& programIni);
+TSettingsLocation LoadSettingsLocation(const TProgram& program, const IniView& programIni);
 
 // The computer's name and " - " when the section carries it, else empty; asks anew each time.
 std::string SectionPrefix(const TSettingsLocation& location);

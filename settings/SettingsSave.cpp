@@ -58,20 +58,23 @@ storage::FileChange ChangeOf(const TSettingsFile& file, std::string content)
 // file, both sections go into that one file.
 std::vector<PlannedFile> Plan(const TSettings& settings, const TFieldTexts& fields)
 {
-    IniFile programIni(settings.ProgramIni.Content);
-    programIni.WriteTexts(SettingsKeys::kIniSection, SaveSettingsLocation(settings.Location));
+    std::string programIni =
+        IniFile::Written(settings.ProgramIni.Content, SettingsKeys::kIniSection,
+                         SaveSettingsLocation(settings.Location));
     const std::string section = DatabaseSection(settings.Location);
     const std::vector<TIniValue> databaseValues = DatabaseIniValues(settings, fields);
     std::vector<PlannedFile> plan;
     if (platform::SameFile(settings.DatabaseIni.Path, settings.ProgramIni.Path)) {
-        programIni.WriteTexts(section, databaseValues);
-        plan.push_back({&settings.ProgramIni, ChangeOf(settings.ProgramIni, programIni.Content())});
-    } else {
-        IniFile databaseIni(settings.DatabaseIni.Content);
-        databaseIni.WriteTexts(section, databaseValues);
-        plan.push_back({&settings.ProgramIni, ChangeOf(settings.ProgramIni, programIni.Content())});
+        programIni = IniFile::Written(programIni, section, databaseValues);
         plan.push_back(
-            {&settings.DatabaseIni, ChangeOf(settings.DatabaseIni, databaseIni.Content())});
+            {&settings.ProgramIni, ChangeOf(settings.ProgramIni, std::move(programIni))});
+    } else {
+        plan.push_back(
+            {&settings.ProgramIni, ChangeOf(settings.ProgramIni, std::move(programIni))});
+        plan.push_back(
+            {&settings.DatabaseIni,
+             ChangeOf(settings.DatabaseIni,
+                      IniFile::Written(settings.DatabaseIni.Content, section, databaseValues))});
     }
     plan.push_back({&settings.PasswordFile,
                     ChangeOf(settings.PasswordFile,
@@ -156,16 +159,17 @@ TWriteFailure FromStorage(const storage::WriteFailure& failure,
     TWriteFailure written{failure.path, failure.failure, false, failure.folders,
                           failure.putBackLater};
     for (const PlannedFile& file : plan)
-        if (file.change.path == failure.path)
+        if (file.file->Path == failure.path)
             written.passwordFile = file.passwordFile;
     return written;
 }
 
-std::vector<storage::FileChange> Changes(const std::vector<PlannedFile>& plan)
+// The plan's changes, taken out of it: what is left of the plan still names its files.
+std::vector<storage::FileChange> TakeChanges(std::vector<PlannedFile>& plan)
 {
     std::vector<storage::FileChange> changes;
-    for (const PlannedFile& file : plan)
-        changes.push_back(file.change);
+    for (PlannedFile& file : plan)
+        changes.push_back(std::move(file.change));
     return changes;
 }
 
@@ -390,7 +394,7 @@ SaveSettings(const TSettings& settings, const TFieldTexts& shown, const TConflic
         report.writtenFiles = std::move(planned.writtenFiles);
         report.written = planned.written;
         const platform::Result<void, storage::WriteFailure> written =
-            storage::WriteFiles(Changes(plan));
+            storage::WriteFiles(TakeChanges(plan));
         if (written)
             return report;
         if (written.error().reason != storage::WriteFailure::Reason::Changed)

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Writing the files of a save as one transaction: afterwards, and after a crash at any moment
@@ -18,11 +19,12 @@ struct FileChange
     std::string path;
     std::string content;
     // What the new content was worked out from, where that matters: a file that holds anything
-    // else when it is to be written is not written (Changed). Nothing: whatever it holds.
+    // else when it is to be written is not written (Changed). Nothing: whatever it holds. The
+    // content is the caller's, which outlives the write: a large file is not copied for it.
     struct Basis
     {
         bool existed = false;
-        std::string content;
+        std::string_view content;
     };
     std::optional<Basis> basis;
 };

@@ -30,28 +30,32 @@ Result<> WriteAll(int descriptor, std::span<const std::byte> data, off_t offset)
 
 Result<std::string> ReadAll(int descriptor, std::uint64_t limit)
 {
-    std::string content;
-    // Growing the text chunk by chunk costs more than the reading itself on large files.
     struct stat info = {};
     if (::fstat(descriptor, &info) != 0)
         return LastError();
     // A file that is too large already is refused without reading any of it.
     if (static_cast<std::uint64_t>(info.st_size) > limit)
         return Failure::WithSystemNumber(Failure::Reason::TooLarge, EFBIG);
-    content.reserve(static_cast<std::size_t>(info.st_size));
-    std::array<char, 65536> chunk;
-    for (off_t offset = 0;;) {
-        const ssize_t count = ::pread(descriptor, chunk.data(), chunk.size(), offset);
+    // Read straight into the text, sized for the file and a byte more, so that its end is seen
+    // in the first read past it; a file that grows meanwhile makes room for itself.
+    std::string content(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::size_t size = 0;
+    for (;;) {
+        if (size == content.size())
+            content.resize(content.size() + 65536);
+        const ssize_t count = ::pread(descriptor, content.data() + size, content.size() - size,
+                                      static_cast<off_t>(size));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
             return LastError();
-        if (count == 0)
+        if (count == 0) {
+            content.resize(size);
             return content;
-        if (content.size() + static_cast<std::size_t>(count) > limit)
+        }
+        size += static_cast<std::size_t>(count);
+        if (size > limit)
             return Failure::WithSystemNumber(Failure::Reason::TooLarge, EFBIG);
-        content.append(chunk.data(), static_cast<std::size_t>(count));
-        offset += count;
     }
 }
 

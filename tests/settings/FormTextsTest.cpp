@@ -103,7 +103,8 @@ TEST(FormTexts, FilesTheUserMayNotChangeNameWhoMayAndWhichAreReadOnly)
 // Started again for the rights, and the system gave none: the same files, and no question.
 TEST(FormTexts, RightsNotGainedNameTheFilesAndAskNoMore)
 {
-    const WriteAccess programFiles{WriteAccess::Answer::Denied, true, "C:\\Program Files\\Firma", {}};
+    const WriteAccess programFiles{
+        WriteAccess::Answer::Denied, true, "C:\\Program Files\\Firma", {}};
     EXPECT_EQ(FormTexts::AdministratorRightsNotGained(
                   {Unwritable("C:\\Program Files\\Firma\\DB.ini", programFiles)}),
               "Práva správce se nepodařilo získat: program byl spuštěn znovu, ale systém mu je "

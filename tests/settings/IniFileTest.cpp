@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "PrivateProfile.h"
+
 #include <climits>
 #include <gtest/gtest.h>
 
@@ -58,6 +60,31 @@ TEST(IniFile, KeysThatReadAsTheirValueKeepTheirForm)
     const TIniValue values[] = {{"A", " x.ini"}, {"B", "kept"}, {"C", std::string(2047, 'c')}};
     ini.WriteTexts("S", values);
     EXPECT_EQ(ini.Content(), before);
+}
+
+// Several keys are written into a section at once, the file copied once: the file ends as the
+// keys written one by one through the whole file would leave it.
+TEST(IniFile, KeysWrittenAtOnceEndAsWrittenOneByOne)
+{
+    const std::string contents[] = {
+        "",
+        "[Other]\r\nHost=x",
+        "[S]\r\nHost=old\r\n\r\n\r\n[Other]\r\nUser=y\r\n",
+        "[S]\r\nHost=old\r\n[s]\r\nUser=second\r\n",
+        "[Other]\r\n[S]\r\nUser=kept",
+        "  [ S ]  \nUser = u\n;User=c\n[Other]\n",
+        std::string("\xFF\xFE[\0S\0]\0\r\0\n\0", 12),
+    };
+    const TIniValue values[] = {{"Host", "new"}, {"User", "u"}, {"Database", "db"}};
+    for (const std::string& content : contents) {
+        std::string oneByOne = content;
+        for (const TIniValue& value : values)
+            oneByOne = PrivateProfile::WriteUnlessRead(oneByOne, "S", value.key, value.value)
+                           .value_or(oneByOne);
+        IniFile ini(content);
+        ini.WriteTexts("S", values);
+        EXPECT_EQ(ini.Content(), oneByOne) << content;
+    }
 }
 
 TEST(IniFile, NamesAndValuesThatWouldBreakTheFileCannotBeWritten)

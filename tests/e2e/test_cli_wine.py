@@ -258,19 +258,21 @@ class CliCmdTest(CliWineFixture, unittest.TestCase):
         nothing = contextlib.nullcontext
         rows = [
             ("a limit out of range", files(), nothing, ["MaxSegmentSQL=65535"], 3,
-             "Chyba: Hodnota „65535“ klíče MaxSegmentSQL leží mimo rozsah 65536 až 16777216.\n"),
+             "Chyba: Hodnota \"65535\" klíče \"MaxSegmentSQL\" leží mimo rozsah 65536 až "
+             "16777216.\n"),
             # Windows compares names in any letter case: two names of one file.
             ("the password file is the database INI file",
              files(**{"dbsetup.ini": ini("[Ini]", "Passw=db.INI")}), nothing, ["Host=new"], 4,
-             "jsou jeden a tentýž soubor.\n"),
+             "vedou na jeden a tentýž soubor"),
             ("the password file held open by another program", files(),
              lambda: HeldFile(self.target, self.folder / "DB.dat"), ["Host=new"], 4,
              f"{not_saved}Soubor \"{self.path('DB.dat')}\" právě používá jiný program.\n"),
             ("the save lock of another computer's save", files(),
              lambda: ForeignLock(self.folder), ["Host=new"], 5,
              re.compile(r"^Chyba: Provedené změny se nepodařilo zapsat\.\.\.\n\nSoubory "
-                        r"nastavení právě ukládá uživatel jana na počítači JINYPC od "
-                        r"\d+\. \d+\. \d{4} \d+:\d+\. Zkuste to prosím znovu\.\n$")),
+                        r"nastavení právě ukládá uživatel \"jana\"\nna počítači \"JINYPC\" "
+                        r"\(\d+\. \d+\. \d{4} v \d+:\d+\)\.\nPočkejte, až uložení dokončí, a "
+                        r"zkuste to prosím znovu\.\n$")),
         ]
         for name, prepare, holder, arguments, code, says in rows:
             with self.subTest(name):
@@ -298,7 +300,8 @@ class CliCmdTest(CliWineFixture, unittest.TestCase):
         before = self.state()
         shown = self.cmd(self.limited(self.cli("show")))
         self.assertEqual(shown.errorlevel, 0, shown.stderr)
-        self.assertIn(f"\"{self.path('DB.ini')}\" (jen pro čtení)", shown.stderr)
+        self.assertIn(f"Soubor nastavení \"{self.path('DB.ini')}\" je určen jen pro čtení",
+                      shown.stderr)
         self.assertNotIn("Spustit program znovu", shown.stderr)
         result = self.cmd(self.limited(self.cli("set", "Host=new-host")))
         self.assertEqual(result.errorlevel, 4)
@@ -391,7 +394,7 @@ class OrdinaryUserTest(CliWineFixture, unittest.TestCase):
         before = self.state()
         result = self.cmd(self.limited(self.cli("set", "Host=new-host")))
         self.assertEqual(result.errorlevel, 4, result.stderr)
-        self.assertIn(f"Tento uživatel nesmí měnit soubor \"{self.path('dbsetup.ini')}\".",
+        self.assertIn(f"Nemáte oprávnění měnit soubor \"{self.path('dbsetup.ini')}\".",
                       result.stderr)
         self.assertIn("jsou potřeba práva správce.", result.stderr)
         self.assertNotIn("Spustit program znovu", result.stderr)

@@ -268,6 +268,11 @@ int main(int argc, char** argv)
                  true);
          },
          MessageKind::Confirmation, MessageButtons::Yes | MessageButtons::No, true},
+        {"administrator-rights-not-gained",
+         [&] {
+             return FormTexts::AdministratorRightsNotGained(
+                 {refusal(R::NotWritable, databaseIni, {}, denied, administrators)});
+         }},
         {"administrator-restart-failed",
          [] { return FormTexts::AdministratorRestartFailed(Failure::System(1155)); }},
         {"virtual-store",

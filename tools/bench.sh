@@ -86,6 +86,16 @@ cliSet10=$("$bin/bench_process_ratio" "$repetitions" \
 echo "$cliSet10"
 
 echo
+echo "== Copying the 10 MB file through one buffer of its size, against copying it with cp" \
+    "($repetitions runs each, alternating)"
+# What holding the file in memory once costs: cp copies in the kernel, without a buffer of the
+# file's size, which a program that edits the file cannot do without.
+oneBuffer=$("$bin/bench_process_ratio" "$repetitions" \
+    "dd if=$scratch/cli10/DB-old.ini of=$scratch/cli10/DB.ini bs=16M status=none" \
+    "cp $scratch/cli10/DB-old.ini $scratch/cli10/DB.ini")
+echo "$oneBuffer"
+
+echo
 echo "== dbsetup-cli set of the host, against crudini --set making the same change" \
     "($repetitions runs each, alternating)"
 # A database INI file of realistic size, in ASCII. Each program sets its own host, so that each
@@ -188,6 +198,8 @@ awk '/^ratio/ { printf "Start to dialog shown / Qt window with text: CPU %s, pea
 sed -n '/^INI write into/,$p' <<<"$files"
 awk '/^ratio/ { printf "dbsetup-cli set of five values into a 10 MB file / copying the file: CPU " \
     "%s (target at most 3), peak memory %s\n", $3, $6 }' <<<"$cliSet10"
+awk '/^ratio/ { printf "Copying the 10 MB file through one buffer (dd) / cp: CPU %s, peak " \
+    "memory %s\n", $3, $6 }' <<<"$oneBuffer"
 awk '/^ratio/ { printf "dbsetup-cli set of the host / crudini --set: CPU %s, peak memory %s\n", \
     $3, $6 }' <<<"$cliCrudini"
 awk '/^ratio/ { printf "Start to dialog shown with a 40 MB database INI file / cat of the file: " \

@@ -79,7 +79,10 @@ int main(int argc, char** argv)
     const std::string program = in(windows ? "dbsetup.exe" : "dbsetup");
     const std::string state = windows ? "C:\\Users\\jana\\AppData\\Local\\dbsetup\\journal"
                                       : "/home/jana/.local/state/dbsetup/journal";
-    const std::string copy = state + platform::DirectorySeparator() + "DB.ini.3f2a9c41.old";
+    // Old contents are kept in the folder beside the journal's, as the start's recovery names them.
+    const std::string kept = windows ? "C:\\Users\\jana\\AppData\\Local\\dbsetup\\kept"
+                                     : "/home/jana/.local/state/dbsetup/kept";
+    const std::string copy = kept + platform::DirectorySeparator() + "DB.ini.20261217-090512.old";
 
     TSettings settings;
     settings.Program = {dir, programIni, program};

@@ -114,6 +114,18 @@ Result<> Ready(Target& target)
 
 JournalFormat::Journal JournalOf(const std::vector<Target>& targets);
 
+// Keeps the targets' old and new contents in a journal, before the first write.
+Result<void, WriteFailure> BeginJournal(const std::vector<Target>& targets,
+                                        std::optional<SaveJournal>& journal)
+{
+    Result<SaveJournal, JournalRefusal> begun = SaveJournal::Begin(JournalOf(targets));
+    if (!begun)
+        return WriteFailure{
+            WriteFailure::Reason::Journal, {}, begun.error().failure, begun.error().folders, false};
+    journal.emplace(std::move(*begun));
+    return {};
+}
+
 Result<void, WriteFailure> Apply(Target& target, const std::vector<Target>& targets,
                                  std::optional<SaveJournal>& journal)
 {
@@ -127,16 +139,9 @@ Result<void, WriteFailure> Apply(Target& target, const std::vector<Target>& targ
         // The system refused the replacement at the last moment and left the file as it was:
         // it is written in place instead, under a journal as every write in place is.
         target.pending.reset();
-        if (!journal) {
-            Result<SaveJournal, JournalRefusal> begun = SaveJournal::Begin(JournalOf(targets));
-            if (!begun)
-                return WriteFailure{WriteFailure::Reason::Journal,
-                                    {},
-                                    begun.error().failure,
-                                    begun.error().folders,
-                                    false};
-            journal.emplace(std::move(*begun));
-        }
+        if (!journal)
+            if (Result<void, WriteFailure> begun = BeginJournal(targets, journal); !begun)
+                return begun;
         if (Result<> reserved = target.file->Reserve(target.change->content.size()); !reserved)
             return FileFailure(*target.change, reserved.error());
     }
@@ -220,16 +225,9 @@ Result<void, WriteFailure> WriteFiles(const std::vector<FileChange>& changes)
     std::optional<SaveJournal> journal;
     const bool inPlace = std::any_of(targets.begin(), targets.end(),
                                      [](const Target& target) { return !target.pending; });
-    if (targets.size() > 1 || inPlace) {
-        Result<SaveJournal, JournalRefusal> begun = SaveJournal::Begin(JournalOf(targets));
-        if (!begun)
-            return WriteFailure{WriteFailure::Reason::Journal,
-                                {},
-                                begun.error().failure,
-                                begun.error().folders,
-                                false};
-        journal.emplace(std::move(*begun));
-    }
+    if (targets.size() > 1 || inPlace)
+        if (Result<void, WriteFailure> begun = BeginJournal(targets, journal); !begun)
+            return begun;
 
     // Running out of memory half-way ends the program: what was written goes back first, so
     // that the files are as they were, as after any other failure.

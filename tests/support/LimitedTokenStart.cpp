@@ -8,6 +8,7 @@
 // The rest of the command line goes to the program unchanged.
 
 #include "CommandLineParts.h"
+#include "LinkedToken.h"
 
 #include <cstdio>
 #include <string>
@@ -16,26 +17,6 @@
 namespace {
 
 constexpr int kNotStarted = 125;
-
-// The filtered token, made a primary one that a process can be started with; null without one.
-HANDLE FilteredToken()
-{
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return nullptr;
-    TOKEN_LINKED_TOKEN linked = {};
-    DWORD size = 0;
-    const BOOL found = GetTokenInformation(token, TokenLinkedToken, &linked, sizeof linked, &size);
-    CloseHandle(token);
-    if (!found)
-        return nullptr;
-    HANDLE primary = nullptr;
-    if (!DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation,
-                          TokenPrimary, &primary))
-        primary = nullptr;
-    CloseHandle(linked.LinkedToken);
-    return primary;
-}
 
 // The standard handle, inheritable, for the program to get.
 HANDLE Inherited(DWORD which)
@@ -56,7 +37,7 @@ int main()
         std::fputs("usage: dbsetup_limited_start <program> [arguments...]\n", stderr);
         return 2;
     }
-    const HANDLE token = FilteredToken();
+    const HANDLE token = LinkedPrimaryToken();
     if (token == nullptr) {
         std::fprintf(stderr, "dbsetup_limited_start: no filtered token (%lu)\n", GetLastError());
         return kNotStarted;

@@ -1,6 +1,7 @@
 #include "Cp1250.h"
 #include "Elevation.h"
 #include "FileTestSupport.h"
+#include "LinkedToken.h"
 #include "Platform.h"
 #include "TempFolder.h"
 #include "win32/Win32DesktopShell.h"
@@ -206,27 +207,6 @@ TEST_F(Win32ShellStart, RefusesWhatCreateProcessWouldRefuse)
         ASSERT_FALSE(start);
         EXPECT_EQ(start.error(), SystemFailure(error));
     }
-}
-
-// The other of this process's two tokens, when it has them: the filtered one of an elevated
-// administrator (and of every Wine process).
-HANDLE LinkedPrimaryToken()
-{
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return nullptr;
-    TOKEN_LINKED_TOKEN linked = {};
-    DWORD size = 0;
-    const BOOL found = GetTokenInformation(token, TokenLinkedToken, &linked, sizeof linked, &size);
-    CloseHandle(token);
-    if (!found)
-        return nullptr;
-    HANDLE primary = nullptr;
-    if (!DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation,
-                          TokenPrimary, &primary))
-        primary = nullptr;
-    CloseHandle(linked.LinkedToken);
-    return primary;
 }
 
 // The recorder's blocks: for each start, its elevation, whether it was a restart for the rights,

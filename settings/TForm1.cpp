@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 using namespace SettingsForm;
 
@@ -209,10 +210,11 @@ void TForm1::FormCreate(const std::vector<std::string>& arguments)
     restartedForRights_ = platform::RestartedForRights(arguments);
 
     // The program's folder was found usable before the form was created.
-    const TStartup startup = StartSettings(*ThisProgram());
+    TStartup startup = StartSettings(*ThisProgram());
     TellInterruptedSaves(startup.Recovery, true);
     TellProblemsWithTheFiles(startup);
-    settings_ = startup.Settings;
+    // Moved, not copied: a large database INI file is held once.
+    settings_ = std::move(startup.Settings);
 
     const TFieldTexts& values = settings_.Values;
     Edit1->setText(ToQString(values.host));

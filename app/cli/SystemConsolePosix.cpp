@@ -39,18 +39,11 @@ public:
             if (got <= 0)
                 break;
             any = true;
-            if (byte == '\n') {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                return line;
-            }
+            if (byte == '\n')
+                break;
             line += byte;
         }
-        if (!any)
-            return std::nullopt;
-        if (!line.empty() && line.back() == '\r' && line.size() <= limit)
-            line.pop_back();
-        return line;
+        return EndedLine(std::move(line), any, limit);
     }
 };
 

@@ -91,11 +91,7 @@ public:
                 line += byte;
             }
         }
-        if (!any)
-            return std::nullopt;
-        if (!line.empty() && line.back() == '\r' && line.size() <= limit)
-            line.pop_back();
-        return line;
+        return EndedLine(std::move(line), any, limit);
     }
 };
 

@@ -183,6 +183,8 @@ private:
 // into the pipe after the start signal. Never returns.
 [[noreturn]] void SaveInChild(int pipe)
 {
+    // A box nobody answers (the files not this user's to change, say) ends the child, not the run.
+    ::alarm(120);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int argc = 1;
     char name[] = "dbsetup";

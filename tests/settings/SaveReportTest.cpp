@@ -48,19 +48,21 @@ TEST(SaveReport, NamesTheFilesWrittenAndOnlyThose)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        // The dry run tells what the save then does.
+        const auto expectReport = [&row](const TSaveReport& report) {
+            EXPECT_EQ(report.changedFields, row.changed);
+            EXPECT_EQ(report.writtenFiles, row.written);
+            EXPECT_EQ(report.written, !row.written.empty());
+        };
         const platform::Result<TSaveReport, TSaveRefusal> planned =
             PlanSaveNow(settings, row.fields);
         ASSERT_TRUE(planned);
-        EXPECT_EQ(planned->changedFields, row.changed);
-        EXPECT_EQ(planned->writtenFiles, row.written);
-        EXPECT_EQ(planned->written, !row.written.empty());
+        expectReport(*planned);
 
         const platform::Result<TSaveReport, TSaveProblem> saved =
             SaveSettings(settings, row.fields);
         ASSERT_TRUE(saved);
-        EXPECT_EQ(saved->changedFields, row.changed);
-        EXPECT_EQ(saved->writtenFiles, row.written);
-        EXPECT_EQ(saved->written, !row.written.empty());
+        expectReport(*saved);
         // Compared with what the files hold now, the same save writes nothing more.
         const platform::Result<TSaveReport, TSaveProblem> again =
             SaveSettings(settings, row.fields);

@@ -1,5 +1,7 @@
 #include "TempFolder.h"
 
+#include "FileSystem.h"
+
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -35,7 +37,8 @@ TempFolder::~TempFolder()
 
 std::string TempFolder::File(std::string_view name) const
 {
-    return (path_ / fs::path(name)).make_preferred().string();
+    // In the core's code page, whatever letters the temporary folder's own path holds.
+    return platform::PathText((path_ / platform::SystemPath(std::string(name))).make_preferred());
 }
 
 void TempFolder::Write(std::string_view name, std::string_view bytes) const

@@ -66,9 +66,15 @@ protected:
         folder.Write("DB.dat", PasswordFileFormat::Encode(kKey, "old-secret"));
     }
 
+    // The path of name inside the folder as the program's arguments and output spell it.
+    std::string Utf8File(std::string_view name) const
+    {
+        return CodePage1250::ToUtf8(folder.File(name));
+    }
+
     int Run(std::vector<std::string> arguments, StringConsole& console) const
     {
-        arguments.insert(arguments.begin(), {"--ini", folder.File("dbsetup.ini")});
+        arguments.insert(arguments.begin(), {"--ini", Utf8File("dbsetup.ini")});
         return CliRun::Main(arguments, console);
     }
 
@@ -108,11 +114,11 @@ TEST_F(CliRunTest, AnInterruptedSaveIsPutBackAndToldBeforeTheSet)
     EXPECT_EQ(Run({"set", "User=new-user"}, console), 0);
     EXPECT_EQ(console.err, "Varování: Minulé uložení nastavení bylo přerušeno.\nTento soubor byl "
                            "vrácen do stavu před ním:\n\n\"" +
-                               folder.File("DB.ini") +
+                               Utf8File("DB.ini") +
                                "\"\n\nZměny z přerušeného uložení v něm nejsou.\nZkontrolujte "
                                "nastavení a uložte je znovu.\n");
     EXPECT_EQ(console.out,
-              "Změněno (changed): User\nZapsáno do:       " + folder.File("DB.ini") + "\n");
+              "Změněno (changed): User\nZapsáno do:       " + Utf8File("DB.ini") + "\n");
     EXPECT_EQ(folder.Read("DB.ini"),
               "[Databáze]\r\nHost=old-host\r\nUser=new-user\r\n"
               "Database=old\r\nMaxSegmentSQL=100000\r\nMinZip=200000\r\n"_cp1250);
@@ -135,7 +141,7 @@ TEST_F(CliRunTest, AnInterruptedSaveThatCannotBeSettledRefusesTheSet)
         << console.err;
     EXPECT_NE(console.err.find("Chyba: Provedené změny nelze uložit, nic nebylo zapsáno.\n\n"
                                "Soubor \"" +
-                               folder.File("DB.ini") + "\" se při spuštění programu nepodařilo"),
+                               Utf8File("DB.ini") + "\" se při spuštění programu nepodařilo"),
               std::string::npos)
         << console.err;
     EXPECT_EQ(console.out, "");
@@ -159,7 +165,7 @@ TEST_F(CliRunTest, AFailedWritePutsTheFilesBack)
     EXPECT_EQ(console.err, "Chyba: " + std::to_string(EIO) +
                                "\nChyba: Provedené změny se nepodařilo zapsat...\n\nChyba při "
                                "zápisu do souboru \"" +
-                               folder.File("DB.dat") +
+                               Utf8File("DB.dat") +
                                "\"...\nChyba: Všechny soubory jsou, jak byly před uložením.\n");
     EXPECT_EQ(console.out, "");
     const auto after = Files();
@@ -176,7 +182,7 @@ TEST_F(CliRunTest, APasswordFileReadInPartIsWrittenOnlyWithANewPassword)
 
     StringConsole refused;
     EXPECT_EQ(Run({"set", "Host=new-host"}, refused), 4);
-    EXPECT_EQ(refused.err, "Chyba: Soubor s heslem \"" + folder.File("DB.dat") +
+    EXPECT_EQ(refused.err, "Chyba: Soubor s heslem \"" + Utf8File("DB.dat") +
                                "\" se nepodařilo načíst celý (chyba 100). Uložení by do něj "
                                "zapsalo jen načtenou část hesla, a proto se nic neuloží. Zadejte "
                                "heslo volbou \"--password-stdin\".\n");

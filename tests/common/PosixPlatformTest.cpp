@@ -1,5 +1,6 @@
 #include "CommonUtils.h"
 #include "Cp1250.h"
+#include "FileSystem.h"
 #include "Platform.h"
 #include "TempFolder.h"
 
@@ -58,9 +59,15 @@ bool NoChildLeft()
     return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
 
+// Command lines are code page 1250 texts, as the settings hold them.
+std::string Text(const fs::path& path)
+{
+    return platform::PathText(path);
+}
+
 std::string Quoted(const fs::path& path)
 {
-    return '"' + path.string() + '"';
+    return '"' + Text(path) + '"';
 }
 
 class RunDetachedTest : public ::testing::Test
@@ -73,7 +80,7 @@ protected:
 TEST_F(RunDetachedTest, StartsTheProgramDetachedInItsDirectoryWithItsArguments)
 {
     // \xE8 is the code page's c with caron.
-    ASSERT_TRUE(CommonUtils::RunDetached(kCompanion.string() + ' ' + Quoted(recordFile) +
+    ASSERT_TRUE(CommonUtils::RunDetached(Text(kCompanion) + ' ' + Quoted(recordFile) +
                                          " plain \"two words\" č \"\""_cp1250));
     EXPECT_TRUE(NoChildLeft());
 
@@ -91,7 +98,7 @@ TEST_F(RunDetachedTest, QuotedProgramPathWithASpaceStartsInItsDirectory)
     fs::create_directory(apps);
     fs::create_symlink(kCompanion, apps / "companion");
 
-    ASSERT_TRUE(CommonUtils::RunDetached(Quoted(apps / "companion") + ' ' + recordFile.string()));
+    ASSERT_TRUE(CommonUtils::RunDetached(Quoted(apps / "companion") + ' ' + Text(recordFile)));
     const auto record = WaitForRecord(recordFile);
     ASSERT_TRUE(record);
     EXPECT_TRUE(fs::equivalent(record->workingDirectory, apps));
@@ -106,7 +113,7 @@ TEST_F(RunDetachedTest, RelativeProgramPathIsFoundFromOurDirectory)
     fs::create_symlink(kCompanion, folder.Path() / "bin" / "companion");
     const fs::path ours = fs::current_path();
     fs::current_path(folder.Path());
-    const bool started = CommonUtils::RunDetached("bin/companion " + recordFile.string());
+    const bool started = CommonUtils::RunDetached("bin/companion " + Text(recordFile));
     fs::current_path(ours);
 
     ASSERT_TRUE(started);
@@ -121,7 +128,7 @@ TEST_F(RunDetachedTest, ProgramFromTheSearchPathStartsInOurDirectory)
     const std::string savedSearchPath = searchPath ? searchPath : "";
     setenv("PATH", kCompanion.parent_path().c_str(), 1);
     const bool started =
-        CommonUtils::RunDetached(kCompanion.filename().string() + ' ' + recordFile.string());
+        CommonUtils::RunDetached(Text(kCompanion.filename()) + ' ' + Text(recordFile));
     setenv("PATH", savedSearchPath.c_str(), 1);
 
     ASSERT_TRUE(started);
@@ -133,20 +140,20 @@ TEST_F(RunDetachedTest, ProgramFromTheSearchPathStartsInOurDirectory)
 TEST_F(RunDetachedTest, ReportsWhatCannotBeStarted)
 {
     folder.Write("plain.txt", "not a program");
-    const std::string record = ' ' + recordFile.string();
+    const std::string record = ' ' + Text(recordFile);
     const std::string commandLines[] = {
         "",
         "    ",
         folder.File("missing") + record,
         folder.File("plain.txt") + record,
-        folder.Path().string() + record,
+        Text(folder.Path()) + record,
         "\"\"" + record,
         "\t",
     };
     for (const std::string& commandLine : commandLines)
         EXPECT_FALSE(CommonUtils::RunDetached(commandLine)) << '"' << commandLine << '"';
-    EXPECT_FALSE(platform::StartDetached(kCompanion.string() + record, folder.File("missing")));
-    EXPECT_FALSE(platform::StartDetached(kCompanion.string() + record, folder.File("plain.txt")));
+    EXPECT_FALSE(platform::StartDetached(Text(kCompanion) + record, folder.File("missing")));
+    EXPECT_FALSE(platform::StartDetached(Text(kCompanion) + record, folder.File("plain.txt")));
 
     EXPECT_TRUE(NoChildLeft());
     EXPECT_FALSE(fs::exists(recordFile));

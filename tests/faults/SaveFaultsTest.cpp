@@ -98,19 +98,21 @@ class SaveFaultsTest : public QObject
         return {ProgramIni(), DatabaseIni(), PasswordFile()};
     }
     static std::string SecondName(const std::string& file) { return file + ".link"; }
+    // The settings name files in code page 1250; the test reaches them by the system's names.
+    static fs::path Native(const std::string& file) { return platform::SystemPath(file); }
 
     // With linked, each file gets a second name, so that every write goes in place.
     void PrepareFiles(bool linked)
     {
         for (const std::string& file : SettingsFiles())
-            fs::remove(SecondName(file));
+            fs::remove(Native(SecondName(file)));
         files.WriteProgramIni(kProgramKeys);
         oldProgramIni = files.Snapshot().at(ProgramIni());
         files.Folder().Write("DB.ini", kDatabaseIni);
         files.Folder().Write("DB.dat", PasswordFileFormat::Encode(kKey, "old-secret"));
         if (linked)
             for (const std::string& file : SettingsFiles())
-                fs::create_hard_link(file, SecondName(file));
+                fs::create_hard_link(Native(file), Native(SecondName(file)));
     }
 
     // Loads the form from the prepared files, types new values and saves with the at-th file
@@ -120,7 +122,8 @@ class SaveFaultsTest : public QObject
         PrepareFiles(linked);
         Run run;
         {
-            const std::string companion = DBSETUP_COMPANION " " + record.string();
+            const std::string companion =
+                platform::PathText(DBSETUP_COMPANION) + " " + platform::PathText(record);
             TForm1 form(std::vector<std::string>{companion});
             QSignalSpy finished(&form, &QDialog::finished);
             form.Edit1->setText(QStringLiteral("new-host"));
@@ -175,15 +178,15 @@ class SaveFaultsTest : public QObject
     std::string SettingsFile(const fs::path& operated) const
     {
         for (const std::string& file : SettingsFiles())
-            if (fs::weakly_canonical(file) == fs::weakly_canonical(operated))
+            if (fs::weakly_canonical(Native(file)) == fs::weakly_canonical(operated))
                 return file;
-        return operated.string();
+        return platform::PathText(operated);
     }
 
     // What the user must see when a check fails at the operation: why nothing was saved.
     QString Refusal(const OperationLog::Operation& operation, int error) const
     {
-        const QString path = QString::fromStdString(SettingsFile(operation.path));
+        const QString path = SaveMessages::FromCore(SettingsFile(operation.path));
         const QString number = NumberBox(error).second;
         const QString reason =
             operation.kind == OperationLog::Kind::Open && operation.forWriting
@@ -234,7 +237,7 @@ class SaveFaultsTest : public QObject
     {
         if (linked) {
             // Written in place: each second name shows what the file holds.
-            QCOMPARE(files.Snapshot().at(ProgramIni()), ReadAll(SecondName(ProgramIni())));
+            QCOMPARE(files.Snapshot().at(ProgramIni()), ReadAll(Native(SecondName(ProgramIni()))));
             for (const std::string& file : {DatabaseIni(), PasswordFile()})
                 expected[SecondName(file)] = expected.at(file);
         }
@@ -243,7 +246,7 @@ class SaveFaultsTest : public QObject
             QVERIFY2(snapshot.at(path) == content, path.c_str());
         QCOMPARE(snapshot.size(), expected.size());
         // The program INI file's folder holds the test program: look for our temporary names.
-        const fs::path programIni = ProgramIni();
+        const fs::path programIni = Native(ProgramIni());
         for (const auto& entry : fs::directory_iterator(programIni.parent_path()))
             QVERIFY2(!entry.path().filename().string().starts_with(".dbsetup-"),
                      entry.path().c_str());
@@ -260,7 +263,7 @@ private slots:
 
     void cleanup()
     {
-        fs::remove(SecondName(ProgramIni()));
+        fs::remove(Native(SecondName(ProgramIni())));
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 

@@ -173,7 +173,7 @@ TEST_F(InPlaceFaultsTest, WithoutRoomForAJournalTheRefusalNamesTheFoldersTried)
     EXPECT_EQ(written.error().reason, storage::WriteFailure::Reason::Journal);
     EXPECT_EQ(written.error().path, "");
     ASSERT_GE(written.error().folders.size(), 2u);
-    EXPECT_EQ(written.error().folders.front(), journals.State("journal").string());
+    EXPECT_EQ(written.error().folders.front(), platform::PathText(journals.State("journal")));
     EXPECT_TRUE(written.error().folders.back().starts_with("/var/tmp/dbsetup-"));
     EXPECT_EQ(folder.Read("DB.ini"), kOld);
 }
@@ -199,7 +199,8 @@ TEST_F(InPlaceFaultsTest, AWriteKilledAtAnyWriteIsUndoneAtTheNextStart)
         EXPECT_EQ(folder.Read("link.ini"), content);
         // Only a file whose own write was cut short had to be put back.
         if (!recovered.empty()) {
-            EXPECT_EQ(recovered, std::vector<std::string>{fs::canonical(Path()).string()});
+            EXPECT_EQ(recovered, std::vector<std::string>{
+                                     platform::PathText(fs::canonical(folder.Path() / "DB.ini"))});
             ++putBack;
         }
         EXPECT_EQ(Journals(), std::vector<std::string>{});

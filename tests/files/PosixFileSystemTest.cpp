@@ -173,7 +173,7 @@ TEST(PosixReplacement, KeepsWhatTheFileIs)
         const WhatItIs before = WhatIs(target);
         const ino_t inode = StatOf(target).st_ino;
 
-        ASSERT_TRUE(storage::WriteFile(target.string(), "new"));
+        ASSERT_TRUE(storage::WriteFile(platform::PathText(target), "new"));
         EXPECT_EQ(folder.Read("DB.dat"), "new");
         EXPECT_EQ(WhatIs(target), before);
         EXPECT_NE(StatOf(target).st_ino, inode) << "replaced, not written in place";
@@ -221,7 +221,8 @@ TEST(PosixReplacement, KeepsWhatTheFileIsForAnOrdinaryUser)
         const Names before = FolderEntries(folder);
         const ino_t inode = StatOf(target).st_ino;
 
-        EXPECT_EQ(AsNobody([&] { return storage::WriteFile(target.string(), "new"); }), 0);
+        EXPECT_EQ(AsNobody([&] { return storage::WriteFile(platform::PathText(target), "new"); }),
+                  0);
         EXPECT_EQ(folder.Read("DB.ini"), "new");
         if (row.secondLink) {
             EXPECT_EQ(folder.Read("link.ini"), "new");
@@ -285,7 +286,7 @@ TEST(PosixFileSystem, RefusesWhatIsNotARegularFile)
     ASSERT_GE(writer, 0);
     fs::create_symlink("/dev/zero", folder.Path() / "zero.ini");
 
-    for (const std::string& path : {pipe.string(), std::string("/dev/zero"),
+    for (const std::string& path : {folder.File("pipe.dat"), std::string("/dev/zero"),
                                     std::string("/dev/urandom"), folder.File("zero.ini")}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(storage::Probe(path), platform::PathKind::Other);
@@ -293,7 +294,7 @@ TEST(PosixFileSystem, RefusesWhatIsNotARegularFile)
         ASSERT_TRUE(refusal);
         EXPECT_EQ(refusal->Why(), Failure::Reason::NotARegularFile);
     }
-    EXPECT_EQ(FailureOf(storage::WriteFile(pipe.string(), "new")),
+    EXPECT_EQ(FailureOf(storage::WriteFile(folder.File("pipe.dat"), "new")),
               Failure::WithSystemNumber(Failure::Reason::NotARegularFile, EINVAL));
     EXPECT_TRUE(S_ISFIFO(StatOf(pipe).st_mode));
     ::close(writer);
@@ -403,7 +404,7 @@ TEST(PosixReplacement, FullDiskWithoutReservationRefusesTheWriteUnwritten)
             filler << std::string(1024, 'f');
     }
     const platform::Result<> written =
-        storage::WriteFile((mounted / "DB.ini").string(), std::string(40000, 'n'));
+        storage::WriteFile(platform::PathText(mounted / "DB.ini"), std::string(40000, 'n'));
     std::ifstream in(mounted / "DB.ini", std::ios::binary);
     const std::string after{std::istreambuf_iterator<char>(in), {}};
     in.close();
@@ -533,7 +534,7 @@ TEST(PosixSaveLock, WithoutRightsInTheFolderTheFilesThemselvesAreLocked)
         GTEST_SKIP() << "needs root to give the files to another user";
     TempFolder folder;
     folder.Write("DB.ini", "[Databáze]\r\n");
-    ASSERT_EQ(::chmod(folder.File("DB.ini").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((folder.Path() / "DB.ini").c_str(), 0666), 0);
     ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
     const std::string file = folder.File("DB.ini");
     int ready[2];

@@ -99,7 +99,7 @@ TEST_F(RecoveryTest, PutsBackOnlyWhatItsOwnWriteCanLeave)
         ASSERT_EQ(report.changedMeanwhile.size(), changed ? 1u : 0u);
         if (changed) {
             EXPECT_EQ(report.changedMeanwhile[0].path, folder.File("DB.ini"));
-            EXPECT_EQ(ReadFile(report.changedMeanwhile[0].copy), kOld);
+            EXPECT_EQ(ReadFile(platform::SystemPath(report.changedMeanwhile[0].copy)), kOld);
         }
         EXPECT_TRUE(report.unsettled.empty());
         EXPECT_EQ(Entries(StateFolder("journal")), Names{});
@@ -121,7 +121,7 @@ TEST_F(RecoveryTest, AFileRemovedSinceStaysRemoved)
     EXPECT_FALSE(folder.Exists("DB.ini"));
     EXPECT_TRUE(report.putBack.empty());
     ASSERT_EQ(report.changedMeanwhile.size(), 1u);
-    EXPECT_EQ(ReadFile(report.changedMeanwhile[0].copy), kOld);
+    EXPECT_EQ(ReadFile(platform::SystemPath(report.changedMeanwhile[0].copy)), kOld);
     EXPECT_EQ(Entries(StateFolder("journal")), Names{});
 }
 
@@ -161,7 +161,7 @@ TEST_F(RecoveryTest, NeverWritesThroughALinkSwappedIn)
     EXPECT_TRUE(fs::is_symlink(folder.Path() / "DB.ini"));
     EXPECT_TRUE(report.putBack.empty());
     ASSERT_EQ(report.changedMeanwhile.size(), 1u);
-    EXPECT_EQ(ReadFile(report.changedMeanwhile[0].copy), kOld);
+    EXPECT_EQ(ReadFile(platform::SystemPath(report.changedMeanwhile[0].copy)), kOld);
 }
 
 // The journal keeps the path as the system's own bytes: a folder with Czech letters is found
@@ -202,7 +202,7 @@ TEST_F(RecoveryTest, AFileThatCannotBePutBackKeepsItsJournalAndIsNotRead)
     EXPECT_EQ(Entries(StateFolder("journal")).size(), 1u);
 
     const TSettings settings = SettingsForm::ReadSettings(
-        {folder.Path().string(), folder.File("dbsetup.ini"), folder.File("dbsetup")},
+        {folder.Text(), folder.File("dbsetup.ini"), folder.File("dbsetup")},
         {report.unsettled[0].path});
     EXPECT_TRUE(settings.DatabaseIni.InterruptedSave);
     EXPECT_EQ(settings.Values.host, "");
@@ -231,7 +231,7 @@ TEST_F(RecoveryTest, ADamagedJournalIsSetAsideAndTold)
         const storage::RecoveryReport report = storage::SettleInterruptedSaves();
         ASSERT_EQ(report.damaged.size(), 1u);
         EXPECT_EQ(report.damaged[0].paths, headerWhole ? Names{folder.File("DB.ini")} : Names{});
-        EXPECT_EQ(ReadFile(report.damaged[0].copy), bytes);
+        EXPECT_EQ(ReadFile(platform::SystemPath(report.damaged[0].copy)), bytes);
         EXPECT_EQ(folder.Read("DB.ini"), torn);
         EXPECT_EQ(Entries(StateFolder("journal")), Names{});
     }
@@ -264,8 +264,8 @@ TEST_F(RecoveryTest, AFileSystemNotMountedYetKeepsTheJournal)
                      mount)
                         .c_str()) != 0)
         GTEST_SKIP() << "no loop device to mount a file system on";
-    const std::string path = (mounted / "DB.ini").string();
-    std::ofstream(path, std::ios::binary) << kNew.substr(0, 20) + kOld.substr(20);
+    const std::string path = platform::PathText(mounted / "DB.ini");
+    std::ofstream(mounted / "DB.ini", std::ios::binary) << kNew.substr(0, 20) + kOld.substr(20);
     LeaveJournal({{JournalEntry(path, kOld, kNew)}});
     ASSERT_EQ(::umount(mounted.c_str()), 0);
 
@@ -277,7 +277,7 @@ TEST_F(RecoveryTest, AFileSystemNotMountedYetKeepsTheJournal)
     ASSERT_EQ(std::system(mount.c_str()), 0);
     const storage::RecoveryReport later = storage::SettleInterruptedSaves();
     EXPECT_EQ(later.putBack, Names{path});
-    EXPECT_EQ(ReadFile(path), kOld);
+    EXPECT_EQ(ReadFile(mounted / "DB.ini"), kOld);
     ::umount(mounted.c_str());
     EXPECT_EQ(Entries(StateFolder("journal")), Names{});
 }
@@ -298,7 +298,7 @@ TEST_F(RecoveryTest, NoOtherUserCanBlockOrTakeTheJournalFolder)
     fs::create_directory_symlink(folder.Path(), foreignLink);
     // The state folder cannot be made: a file stands where its folder would be.
     folder.Write("state-file", "");
-    ::setenv("XDG_STATE_HOME", folder.File("state-file").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (folder.Path() / "state-file").c_str(), 1);
 
     const auto temporary = platform::JournalStore::TemporaryFolders();
     EXPECT_EQ(std::count(temporary.begin(), temporary.end(), foreignFolder), 0);
@@ -369,7 +369,7 @@ TEST_F(RecoveryTest, AReplacementRefusedAtItsCommitIsWrittenInPlace)
         const storage::FileChange& refused = changes.back();
         const ino_t inode = [&] {
             struct stat info = {};
-            ::stat(refused.path.c_str(), &info);
+            ::stat(platform::SystemPath(refused.path).c_str(), &info);
             return info.st_ino;
         }();
         FaultyFileSystem refusing(1, FaultyFileSystem::kNotReplaceable,
@@ -379,7 +379,7 @@ TEST_F(RecoveryTest, AReplacementRefusedAtItsCommitIsWrittenInPlace)
         for (const storage::FileChange& change : changes)
             EXPECT_EQ(folder.Read(fs::path(change.path).filename().string()), change.content);
         struct stat after = {};
-        ASSERT_EQ(::stat(refused.path.c_str(), &after), 0);
+        ASSERT_EQ(::stat(platform::SystemPath(refused.path).c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, inode) << "not written in place";
         EXPECT_EQ(Entries(StateFolder("journal")), Names{});
     }

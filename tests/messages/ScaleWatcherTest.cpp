@@ -10,6 +10,7 @@
 #include "TSpinEdit.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -207,16 +208,20 @@ void ScaleWatcherTest::messageBoxFollowsItsScreen()
 int main(int argc, char* argv[])
 {
     // The platform reads its screens from a file named in its argument, before the application
-    // exists.
+    // exists. Qt reads that argument as Latin-1, so the file is named relative to the current
+    // folder, whatever letters the temporary folder's path holds.
     QTemporaryDir folder;
-    const QString configuration = folder.filePath(QStringLiteral("screens.json"));
-    QFile file(configuration);
+    const QString previous = QDir::currentPath();
+    if (!QDir::setCurrent(folder.path()))
+        qFatal("cannot enter %s", qPrintable(folder.path()));
+    QFile file(QStringLiteral("screens.json"));
     if (!file.open(QIODevice::WriteOnly) || file.write(ScreensConfiguration()) < 0)
-        qFatal("cannot write %s", qPrintable(configuration));
+        qFatal("cannot write the screens' configuration");
     file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + configuration.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screens.json");
 
     QApplication application(argc, argv);
+    QDir::setCurrent(previous);
     ScaleWatcherTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -31,8 +31,7 @@ template <typename Action> int OperationsOf(Action action)
 TSettings Start(const TempFolder& folder, const std::string& passw = "DB.dat")
 {
     folder.Write("dbsetup.ini", "[Ini]\r\nPassw=" + passw + "\r\n");
-    return ReadSettings(
-        {folder.Path().string(), folder.File("dbsetup.ini"), folder.File("dbsetup")});
+    return ReadSettings({folder.Text(), folder.File("dbsetup.ini"), folder.File("dbsetup")});
 }
 
 TEST(PasswordFile, ReadsWhatWasWrittenAndTakesItsKey)

@@ -33,8 +33,7 @@ protected:
 
     TSettings Read() const
     {
-        return ReadSettings(
-            {folder.Path().string(), folder.File("dbsetup.ini"), folder.File("dbsetup")});
+        return ReadSettings({folder.Text(), folder.File("dbsetup.ini"), folder.File("dbsetup")});
     }
 
     // What the files hold now, as a start reads them.
@@ -134,8 +133,8 @@ TEST_F(SaveConflictsTest, KeysReadCutShortRefuseEverySave)
         SetUp();
         const std::string longValue = "x" + std::string(3000, 'y') + ".ini";
         folder.Write("dbsetup.ini", "[Ini]\r\n" + std::string(key) + "=" + longValue + "\r\n");
-        const TStartup startup = StartSettings(
-            {folder.Path().string(), folder.File("dbsetup.ini"), folder.File("dbsetup")});
+        const TStartup startup =
+            StartSettings({folder.Text(), folder.File("dbsetup.ini"), folder.File("dbsetup")});
         EXPECT_EQ(startup.Settings.UntrustedKeys, std::vector<std::string>{key});
         const std::vector<std::string> before = FolderEntries(folder);
         const std::string programIni = folder.Read("dbsetup.ini");
@@ -165,8 +164,8 @@ TEST(OneIniFile, HoldsBothSectionsAndIsSavedOnce)
     TempFolder state;
     folder.Write("dbsetup.ini", "[Ini]\r\nAdresa=dbsetup.ini\r\nBin=0\r\n\r\n[Databáze]\r\n"
                                 "Host=old-host\r\nUser=u\r\nDatabase=d\r\n"_cp1250);
-    const TStartup startup = StartSettings(
-        {folder.Path().string(), folder.File("dbsetup.ini"), folder.File("dbsetup")});
+    const TStartup startup =
+        StartSettings({folder.Text(), folder.File("dbsetup.ini"), folder.File("dbsetup")});
     EXPECT_TRUE(startup.Aliased.empty());
     EXPECT_EQ(startup.Settings.Values.host, "old-host");
     TFieldTexts fields = startup.Settings.Values;

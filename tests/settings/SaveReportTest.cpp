@@ -19,8 +19,7 @@ using Names = std::vector<std::string>;
 TEST(SaveReport, NamesTheFilesWrittenAndOnlyThose)
 {
     const TempFolder folder;
-    const TProgram program{folder.Path().string(), folder.File("dbsetup.ini"),
-                           folder.File("dbsetup")};
+    const TProgram program{folder.Text(), folder.File("dbsetup.ini"), folder.File("dbsetup")};
     folder.Write("dbsetup.ini", "[Ini]\r\nAdresa=\r\nPassw=\r\nSekce=Databáze\r\nBin=1\r\n"
                                 "Jméno počítače v hlavičce=0\r\n"_cp1250);
     folder.Write("DB.ini", "[Databáze]\r\nHost=h\r\nUser=u\r\nDatabase=d\r\n"

@@ -34,7 +34,7 @@ class SettingsLocationTest : public ::testing::Test
 protected:
     TProgram Program() const
     {
-        return {folder.Path().string(), folder.File("dbsetup.ini"), folder.File("dbsetup")};
+        return {folder.Text(), folder.File("dbsetup.ini"), folder.File("dbsetup")};
     }
     TSettings ReadAll() const { return ReadSettings(Program()); }
     TSettingsLocation Read() const { return ReadAll().Location; }
@@ -270,7 +270,7 @@ TEST_F(SettingsLocationTest, AnotherProgramsIniFileKeepsThatProgramFromBeingWrit
     const platform::Result<TProgram, TUnusableProgramFolder> program =
         ProgramOfIni(folder.File("Setup.ini"));
     ASSERT_TRUE(program);
-    EXPECT_EQ(program->Dir, folder.Path().string());
+    EXPECT_EQ(program->Dir, folder.Text());
     EXPECT_EQ(program->IniPath, folder.File("Setup.ini"));
     EXPECT_EQ(program->ExecutablePath, platform::ExecutablePath());
     folder.Write("Setup.ini", "[Ini]\r\nAdresa=DB.ini\r\n");

@@ -710,10 +710,10 @@ private slots:
         PressOk();
         ::setrlimit(RLIMIT_FSIZE, &unlimited);
 
-        reason.replace("<program INI>", QString::fromStdString(files->ProgramIniPath()))
-            .replace("<DB.ini>", QString::fromStdString(folder.File("DB.ini")))
-            .replace("<DB.dat>", QString::fromStdString(passwordPath))
-            .replace("<program>", QString::fromStdString(platform::ExecutablePath()));
+        reason.replace("<program INI>", SaveMessages::FromCore(files->ProgramIniPath()))
+            .replace("<DB.ini>", SaveMessages::FromCore(folder.File("DB.ini")))
+            .replace("<DB.dat>", SaveMessages::FromCore(passwordPath))
+            .replace("<program>", SaveMessages::FromCore(platform::ExecutablePath()));
         const Seen seen = SeenBoxes(driver);
         QCOMPARE(seen.size(), toldAtStart + 1);
         QCOMPARE(seen.back(),

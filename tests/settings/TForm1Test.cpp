@@ -432,12 +432,12 @@ private slots:
         SaveMessages::Seen expected;
         for (const QString& text : told) {
             const QString name = text.section(QLatin1Char('\r'), 0, 0);
-            const QString path = QString::fromStdString(files.Folder().File(name.toStdString()));
+            const QString path = SaveMessages::FromCore(files.Folder().File(name.toStdString()));
             expected.append({QStringLiteral("Chyba"),
                              "Soubor \"" + path + "\" nelze načíst...\r\r" +
                                  text.section(QLatin1Char('\r'), 2)
                                      .replace(QStringLiteral("<program INI>"),
-                                              QString::fromStdString(files.ProgramIniPath()))});
+                                              SaveMessages::FromCore(files.ProgramIniPath()))});
         }
         QCOMPARE(SaveMessages::SeenBoxes(driver), expected);
         QVERIFY(!form->isVisible());
@@ -458,12 +458,12 @@ private slots:
         ModalDriver driver;
         driver.PressKey(Qt::Key_Return);
         const auto form = CreateForm();
-        const QString iniPath = QString::fromStdString(files.Folder().File("DB.ini"));
-        const QString datPath = QString::fromStdString(files.Folder().File("link.dat"));
+        const QString iniPath = SaveMessages::FromCore(files.Folder().File("DB.ini"));
+        const QString datPath = SaveMessages::FromCore(files.Folder().File("link.dat"));
         QCOMPARE(
             SaveMessages::SeenBoxes(driver),
             (SaveMessages::Seen{{"Chyba", "Klíče \"Adresa\" a \"Passw\" v souboru \"" +
-                                              QString::fromStdString(files.ProgramIniPath()) +
+                                              SaveMessages::FromCore(files.ProgramIniPath()) +
                                               "\"\rvedou na jeden a tentýž soubor (\"" + iniPath +
                                               "\" a \"" + datPath +
                                               "\").\rOpravte jeden z nich.\r\rUložení by soubor "
@@ -485,7 +485,7 @@ private slots:
         QCOMPARE(SaveMessages::SeenBoxes(driver),
                  (SaveMessages::Seen{
                      {"Chyba", "Soubor nastavení \"" +
-                                   QString::fromStdString(files.Folder().File("DB.dat")) +
+                                   SaveMessages::FromCore(files.Folder().File("DB.dat")) +
                                    "\" je určen jen pro čtení,\ra proto program změny neuloží."
                                    "\rChcete-li změny uložit, povolte v jeho vlastnostech "
                                    "zápis."}}));
@@ -502,7 +502,8 @@ private slots:
         const std::string path = files.Folder().File("DB.ini");
         files.Folder().Write("DB.ini", old);
         // What a killed write leaves: the journal of the old content, and the file half new.
-        const std::string canonical = std::filesystem::canonical(path).string();
+        const std::string canonical =
+            platform::PathText(std::filesystem::canonical(files.Folder().Path() / "DB.ini"));
         const std::string fresh = "[Databáze]\r\nHost=new-host\r\n"_cp1250;
         const pid_t child = ::fork();
         if (child == 0) {
@@ -521,7 +522,7 @@ private slots:
         QCOMPARE(SaveMessages::SeenBoxes(driver),
                  (SaveMessages::Seen{{"Varování", "Minulé uložení nastavení bylo přerušeno.\rTento "
                                                   "soubor byl vrácen do stavu před ním:\r\r\"" +
-                                                      QString::fromStdString(canonical) +
+                                                      SaveMessages::FromCore(canonical) +
                                                       "\"\r\rZměny z přerušeného uložení v něm "
                                                       "nejsou.\rZkontrolujte nastavení a uložte "
                                                       "je znovu."}}));

@@ -1,6 +1,7 @@
 #include "ProgramIniFixture.h"
 
 #include "CommonUtils.h"
+#include "FileSystem.h"
 #include "Platform.h"
 #include "SaveLock.h"
 
@@ -35,7 +36,7 @@ ProgramIniFixture::~ProgramIniFixture()
 void ProgramIniFixture::WriteProgramIni(const std::string& extraKeys,
                                         const std::string& passwordFile)
 {
-    std::ofstream out(programIniPath_, std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::SystemPath(programIniPath_), std::ios::binary | std::ios::trunc);
     out << "[Ini]\r\nAdresa=" << folder_.File("DB.ini")
         << "\r\nPassw=" << folder_.File(passwordFile) << "\r\n"
         << extraKeys;
@@ -44,7 +45,7 @@ void ProgramIniFixture::WriteProgramIni(const std::string& extraKeys,
 void ProgramIniFixture::RemoveProgramIni()
 {
     std::error_code ignored;
-    fs::remove(programIniPath_, ignored);
+    fs::remove(platform::SystemPath(programIniPath_), ignored);
 }
 
 std::map<std::string, std::string> ProgramIniFixture::Snapshot() const
@@ -54,9 +55,9 @@ std::map<std::string, std::string> ProgramIniFixture::Snapshot() const
     // is there while a save holds it, with a beat that changes.
     for (const auto& entry : fs::directory_iterator(folder_.Path()))
         if (entry.path().filename() != storage::kLockFileName)
-            files[entry.path().string()] =
+            files[platform::PathText(entry.path())] =
                 entry.is_regular_file() ? ReadFile(entry.path()) : std::string("(no regular file)");
-    if (fs::exists(programIniPath_))
-        files[programIniPath_] = ReadFile(programIniPath_);
+    if (const fs::path programIni = platform::SystemPath(programIniPath_); fs::exists(programIni))
+        files[programIniPath_] = ReadFile(programIni);
     return files;
 }

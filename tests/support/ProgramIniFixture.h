@@ -19,11 +19,12 @@ public:
                          const std::string& passwordFile = "DB.dat");
     void RemoveProgramIni();
 
+    // In code page 1250, as the settings name it.
     std::string ProgramIniPath() const { return programIniPath_; }
     const TempFolder& Folder() const { return folder_; }
 
     // Every file in the temporary folder but a save's lock file, and the program INI file, with
-    // its bytes.
+    // its bytes, by their paths in code page 1250.
     std::map<std::string, std::string> Snapshot() const;
 
 private:

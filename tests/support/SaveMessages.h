@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CodePage1250.h"
 #include "ModalDriver.h"
 
 #include <QList>
@@ -16,11 +17,17 @@ inline const QString kConfirmation =
 inline const QString kBlankName = QStringLiteral("Nebyl zadán název databáze...");
 inline const QString kSuccess = QStringLiteral("Provedené změny byly úspěšně zapsány...");
 
+// A text of the core (code page 1250), a path above all, as a box shows it.
+inline QString FromCore(const std::string& text)
+{
+    return QString::fromStdU16String(CodePage1250::ToUnicode(text));
+}
+
 inline QString WriteFailure(const std::string& path)
 {
     return QStringLiteral("Provedené změny se nepodařilo zapsat...\r\rChyba při zápisu do "
                           "souboru \"") +
-           QString::fromStdString(path) + QStringLiteral("\"...");
+           FromCore(path) + QStringLiteral("\"...");
 }
 
 // Each box's title and text, in the order they appeared.

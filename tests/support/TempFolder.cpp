@@ -35,6 +35,11 @@ TempFolder::~TempFolder()
     fs::remove_all(path_, ignored);
 }
 
+std::string TempFolder::Text() const
+{
+    return platform::PathText(path_);
+}
+
 std::string TempFolder::File(std::string_view name) const
 {
     // In the core's code page, whatever letters the temporary folder's own path holds.

@@ -14,6 +14,8 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
+    // The folder's path as the core's texts hold it, in code page 1250.
+    std::string Text() const;
     // The path of name inside the folder, as the core's texts hold it: with the system's own
     // separator, so "sub/x" names the same file by a Windows path on Windows.
     std::string File(std::string_view name) const;

@@ -102,7 +102,7 @@ TEST(PosixWriteAccess, TheCurrentUser)
         ASSERT_TRUE(access);
         EXPECT_EQ(access->answer, row.answer);
         EXPECT_EQ(access->fileExists, row.fileExists);
-        EXPECT_EQ(access->folder, fs::path(folder.File(row.name)).parent_path().string());
+        EXPECT_EQ(access->folder, platform::PathText((folder.Path() / row.name).parent_path()));
     }
 
     const auto aFolder = platform::WriteAccessTo(folder.File("sub"));
@@ -139,7 +139,7 @@ TEST(PosixWriteAccess, AFileNameWithoutAFolderLiesInTheCurrentFolder)
     fs::current_path(ours);
     ASSERT_TRUE(access);
     EXPECT_EQ(access->answer, Answer::Allowed);
-    EXPECT_EQ(access->folder, folder.Path().string());
+    EXPECT_EQ(access->folder, platform::PathText(folder.Path()));
 }
 
 // An installation as the README describes it: root's folder, and files root has given to users.
@@ -292,7 +292,7 @@ TEST(PosixWriteAccess, WhoMayChangeTheFile)
         Mode(file, row.mode);
         if (!row.acl.empty() && !SetAcl(file, row.acl))
             GTEST_SKIP() << "the file system of the temporary folder keeps no ACLs";
-        const auto access = platform::WriteAccessTo(file.string());
+        const auto access = platform::WriteAccessTo(folder.File("DB.ini"));
         ASSERT_TRUE(access);
         EXPECT_EQ(access->writers, row.writers);
     }

@@ -24,7 +24,7 @@ using Names = std::vector<std::string>;
 TEST(Win32FileSystem, PathsAreInTheCodePage)
 {
     TempFolder folder;
-    const std::string path = folder.Path().string() + "\\Databáze.dat"_cp1250;
+    const std::string path = folder.Text() + "\\Databáze.dat"_cp1250;
     ASSERT_TRUE(storage::WriteFile(path, "x"));
     EXPECT_TRUE(fs::is_regular_file(folder.Path() / L"Datab\u00E1ze.dat"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);

@@ -149,7 +149,7 @@ TEST_F(Win32RunDetached, ReportsWhatCannotBeStarted)
         "\t",
         folder.File("missing.exe") + ' ' + record,
         folder.File("plain.txt") + ' ' + record,
-        folder.Path().string() + ' ' + record,
+        folder.Text() + ' ' + record,
         "\"\" " + record,
     };
     for (const std::string& commandLine : commandLines)
@@ -212,7 +212,7 @@ TEST(Win32Platform, ProgramDirAndArgumentsComeFromTheSystemInTheCodePage)
 {
     TempFolder folder;
     // "Databáze 1": a space and a letter of the code page.
-    const std::string directory = folder.Path().string() + "\\Databáze 1"_cp1250;
+    const std::string directory = folder.Text() + "\\Databáze 1"_cp1250;
     ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr));
 
     const std::pair<std::string, Arguments> cases[] = {

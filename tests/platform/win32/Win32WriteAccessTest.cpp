@@ -43,13 +43,13 @@ TEST(Win32WriteAccess, TheCurrentUser)
     ASSERT_TRUE(SetFileAttributesA(folder.File("DB.dat").c_str(), FILE_ATTRIBUTE_READONLY));
     fs::create_directory(folder.Path() / "sub");
     // The read-only attribute refuses administrators too (and every Wine process is one).
-    ExpectAnswers(folder.Path().string(), {
-                                              {"DB.ini", Answer::Allowed, true},
-                                              {"DB.dat", Answer::ReadOnly, true},
-                                              {"missing.ini", Answer::Allowed, false},
-                                              {"missing\\DB.ini", Answer::FolderMissing, false},
-                                              {"DB.ini\\DB.ini", Answer::FolderMissing, false},
-                                          });
+    ExpectAnswers(folder.Text(), {
+                                     {"DB.ini", Answer::Allowed, true},
+                                     {"DB.dat", Answer::ReadOnly, true},
+                                     {"missing.ini", Answer::Allowed, false},
+                                     {"missing\\DB.ini", Answer::FolderMissing, false},
+                                     {"DB.ini\\DB.ini", Answer::FolderMissing, false},
+                                 });
 
     const auto aFolder = platform::WriteAccessTo(folder.File("sub"));
     ASSERT_FALSE(aFolder);
@@ -67,7 +67,7 @@ TEST(Win32WriteAccess, ThePathIsMadeFull)
     fs::current_path(ours);
     ASSERT_TRUE(access);
     EXPECT_EQ(access->answer, Answer::Allowed);
-    EXPECT_EQ(access->folder, folder.Path().string());
+    EXPECT_EQ(access->folder, folder.Text());
     const auto inRoot = platform::WriteAccessTo(folder.Path().root_path().string() + "DB.ini");
     ASSERT_TRUE(inRoot);
     EXPECT_EQ(inRoot->folder, folder.Path().root_path().string());

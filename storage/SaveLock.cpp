@@ -148,12 +148,25 @@ bool HolderDied(platform::OpenFile& file, const std::string& content, const Seen
     return content == seen.content && Clock::now() - seen.since >= kStillBeat;
 }
 
+// A new lock file at path, made empty, to be locked before it names its holder: a save that
+// reads it in between finds no process to judge the holder by, only a content that would have to
+// stand still for a while, so it cannot take a living holder's process for gone (one on another
+// computer of the same name, whose processes it does not see). Where none could be made and none
+// is there, its holder may have just removed it: one more try tells that from a folder that
+// takes no new file.
+Result<std::unique_ptr<platform::OpenFile>> CreateLockFile(const fs::path& path)
+{
+    Result<std::unique_ptr<platform::OpenFile>> created = LockFiles().CreateNew(path, "");
+    if (!created && LockFiles().Probe(path) == platform::PathKind::Missing)
+        created = LockFiles().CreateNew(path, "");
+    return created;
+}
+
 Attempt TryLockFile(const fs::path& folder, const LockFileFormat::Holder& self,
                     std::map<fs::path, Seen>& seen)
 {
     const fs::path path = folder / kLockFileName;
-    Result<std::unique_ptr<platform::OpenFile>> created =
-        LockFiles().CreateNew(path, LockFileFormat::Encode(self));
+    Result<std::unique_ptr<platform::OpenFile>> created = CreateLockFile(path);
     if (created) {
         // Where byte-range locks reach the other computers, this tells them at once that the
         // holder lives.
@@ -161,6 +174,11 @@ Attempt TryLockFile(const fs::path& folder, const LockFileFormat::Holder& self,
         const Result<platform::FileInfo> info = (*created)->Info();
         if (!info)
             return {Attempt::Outcome::Failed, {}, {}, info.error()};
+        if (Result<> named = (*created)->Overwrite(LockFileFormat::Encode(self)); !named) {
+            created = Failure::Unexpected(); // closed before it goes
+            static_cast<void>(LockFiles().Remove(path, info->identity));
+            return {Attempt::Outcome::Failed, {}, {}, named.error()};
+        }
         Attempt taken{Attempt::Outcome::Taken};
         taken.locks.push_back({path, std::move(*created), info->identity});
         return taken;
@@ -235,8 +253,13 @@ Result<std::unique_ptr<SaveLock>, LockRefusal> TakeSaveLockOf(const std::vector<
     const Clock::time_point deadline = Clock::now() + wait;
     std::map<fs::path, Seen> seen;
     for (const auto& [folder, inFolder] : folders) {
+        // Who was last seen holding it: a lock file may be caught between its making and its
+        // naming the holder.
+        std::optional<LockHolder> holder;
         for (;;) {
             Attempt attempt = TryLockFile(folder, lock->Holder(), seen);
+            if (attempt.holder)
+                holder = attempt.holder;
             if (attempt.outcome == Attempt::Outcome::Failed &&
                 platform::FolderRefused(attempt.failure))
                 attempt = TryLockFiles(inFolder);
@@ -259,7 +282,7 @@ Result<std::unique_ptr<SaveLock>, LockRefusal> TakeSaveLockOf(const std::vector<
                 return LockRefusal{LockRefusal::Reason::Unlockable, std::nullopt, attempt.failure,
                                    folder};
             if (Clock::now() >= deadline)
-                return LockRefusal{LockRefusal::Reason::Busy, attempt.holder,
+                return LockRefusal{LockRefusal::Reason::Busy, holder,
                                    Failure::WithSystemNumber(Failure::Reason::Busy, 0)};
             std::this_thread::sleep_for(kPoll);
         }

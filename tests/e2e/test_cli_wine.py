@@ -5,7 +5,9 @@ from standard input; a refused value (3); refused files (4), among them a file a
 holds open; the save lock of another computer's save (5); files that a user without an
 administrator's rights may not change (4, and no prompt for the rights); and the README's cmd
 line for deployment. Then saves killed at random moments during their writes: after the next
-start the three files are all old or all new.
+start the three files are all old or all new. And a second Wine prefix, standing for another
+computer with the same name, saving into the same folder: a save waits for its living holder of
+the lock, and takes over the lock of a killed one.
 
     DBSETUP_CLI=<dbsetup-cli.exe> DBSETUP_COMPANION=<companion.exe> \\
     DBSETUP_FILE_HOLDER=<dbsetup_file_holder.exe> DBSETUP_LIMITED_START=<dbsetup_limited_start.exe> \\
@@ -32,7 +34,8 @@ from pathlib import Path
 # The modules beside this script are imported from the source tree: no __pycache__ there.
 sys.dont_write_bytecode = True
 
-from e2e_support import TIMEOUT, cp1250, encode_password, ini, skip_without, write_files
+from e2e_support import (TIMEOUT, cp1250, decode_password, encode_password, ini, skip_without,
+                         write_files)
 from program_cases import COMPUTER_KEY, FULL_SETTINGS, STORED_KEY
 from test_wine_rights import NobodyWineTarget
 from wine_support import HeldFile, WineTarget, missing_wine_tools
@@ -513,6 +516,97 @@ class SaveKillTest(CliWineFixture, unittest.TestCase):
                 print(f"{'in place' if in_place else 'by replacement'}: the writes took "
                       f"{writing * 1000:.0f} ms; {mid_save} of {self.KILLS} kills came during "
                       f"them, {put_back} starts put files back", file=sys.stderr)
+
+
+class TwoPrefixesTest(CliWineFixture, unittest.TestCase):
+    """One settings folder, saved into from two Wine prefixes, which stand for two Windows
+    computers reaching one share: each has its own processes and its own journals, and both have
+    the computer name of this machine. A save in the one waits while a save in the other holds the
+    lock, also when that save's process cannot be seen, and takes over the lock of one that was
+    killed."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.other = CliWineTarget()
+        cls.enterClassContext(cls.other)
+
+    def setUp(self):
+        self.target = TARGET
+        super().setUp()
+        self.share = self.root / "share"
+        self.share.mkdir()
+        other_root = self.other.make_root()
+        self.addCleanup(shutil.rmtree, other_root, ignore_errors=True)
+        shutil.copy2(os.environ["DBSETUP_CLI"], other_root / CLI)
+        self.other_cli = self.other.native_path(other_root / CLI)
+        # Both reach the folder by the path every prefix has for the host's files.
+        self.shared_ini = "Z:" + str(self.share / "dbsetup.ini").replace("/", "\\")
+
+    def set(self, target, program, name):
+        """A set of Host, User and the password to name, in the prefix of target."""
+        with tempfile.TemporaryFile() as password:
+            password.write(f"{name}\n".encode())
+            password.seek(0)
+            return subprocess.Popen(
+                ["wine", program, "--ini", self.shared_ini, "set", "--password-stdin",
+                 f"Host={name}", f"User={name}"], cwd=self.root,
+                env=target.display.environment(), stdin=password, stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE)
+
+    def saved(self):
+        database = (self.share / "DB.ini").read_bytes().decode("cp1250")
+        values = dict(line.split("=", 1) for line in database.splitlines() if "=" in line)
+        password = decode_password((self.share / "DB.dat").read_bytes()).decode("cp1250")
+        return values["Host"], values["User"], password
+
+    def holding_save(self):
+        """A save in the other prefix, caught while it holds the lock: its lock file names it,
+        which it does once the lock is taken."""
+        lock = self.share / LOCK_FILE
+        for _ in range(10):
+            write_files(self.share, {
+                "dbsetup.ini": ini("[Ini]", "Adresa=DB.ini", "Passw=DB.dat", "Bin=0"),
+                "DB.ini": large_database_ini("old"),
+                "DB.dat": encode_password(STORED_KEY, b"old"),
+            })
+            holder = self.set(self.other, self.other_cli, "holder")
+            while holder.poll() is None:
+                with contextlib.suppress(FileNotFoundError):
+                    if lock.stat().st_size:
+                        return holder
+                time.sleep(0.0005)
+            holder.communicate(timeout=TIMEOUT)
+        self.fail("no save of the other prefix was caught holding the lock")
+
+    def waiting_set(self):
+        process = self.set(self.target, self.path(CLI), "waiter")
+        stdout, stderr = process.communicate(timeout=TIMEOUT)
+        return process.returncode, stderr.decode("utf-8")
+
+    def test_a_living_holder_is_waited_for_and_a_killed_ones_lock_taken_over(self):
+        # Stopped, its beat stands still and this prefix cannot see its process: its byte-range
+        # lock on the lock file, which Wine passes on to the host, tells that it lives.
+        holder = self.holding_save()
+        holder.send_signal(signal.SIGSTOP)
+        try:
+            code, said = self.waiting_set()
+        finally:
+            holder.send_signal(signal.SIGCONT)
+        self.assertEqual(code, 5, said)
+        self.assertIn('Soubory nastavení právě ukládá uživatel "', said)
+        _, held = holder.communicate(timeout=TIMEOUT)
+        self.assertEqual(holder.returncode, 0, held.decode("utf-8"))
+        self.assertEqual(self.saved(), ("holder", "holder", "holder"))
+        self.assertFalse((self.share / LOCK_FILE).exists())
+
+        holder = self.holding_save()
+        holder.send_signal(signal.SIGKILL)
+        holder.communicate(timeout=TIMEOUT)
+        code, said = self.waiting_set()
+        self.assertEqual(code, 0, said)
+        self.assertIn("jeho program však už neběží,\na toto uložení proto na něj nečekalo.", said)
+        self.assertEqual(self.saved(), ("waiter", "waiter", "waiter"))
+        self.assertFalse((self.share / LOCK_FILE).exists())
 
 
 if __name__ == "__main__":

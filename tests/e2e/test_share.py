@@ -165,12 +165,16 @@ class ShareTest(unittest.TestCase):
         beating.set()
 
         def holder():
-            beat = 0
-            while beating.is_set():
-                lock.write_text(f"dbsetup save lock\nuser=jana\ncomputer={OTHER_COMPUTER}\n"
-                                f"process=4242 1\nsince=1766000000\nbeat={beat:020d}\n")
-                beat += 1
-                time.sleep(0.5)
+            # In place and the same length, as a holder beats.
+            with open(lock, "wb") as beats:
+                beat = 0
+                while beating.is_set():
+                    beats.seek(0)
+                    beats.write(f"dbsetup save lock\nuser=jana\ncomputer={OTHER_COMPUTER}\n"
+                                f"process=4242 1\nsince=1766000000\nbeat={beat:020d}\n".encode())
+                    beats.flush()
+                    beat += 1
+                    time.sleep(0.5)
 
         thread = threading.Thread(target=holder)
         thread.start()

@@ -559,9 +559,9 @@ class TwoPrefixesTest(CliWineFixture, unittest.TestCase):
         password = decode_password((self.share / "DB.dat").read_bytes()).decode("cp1250")
         return values["Host"], values["User"], password
 
-    def holding_save(self):
-        """A save in the other prefix, caught while it holds the lock: its lock file names it,
-        which it does once the lock is taken."""
+    def holding_save(self, stop):
+        """A save in the other prefix, sent the signal stop while it holds the lock: once its
+        lock file names it, which it does once the lock is taken, and before it ends."""
         lock = self.share / LOCK_FILE
         for _ in range(10):
             write_files(self.share, {
@@ -573,8 +573,12 @@ class TwoPrefixesTest(CliWineFixture, unittest.TestCase):
             while holder.poll() is None:
                 with contextlib.suppress(FileNotFoundError):
                     if lock.stat().st_size:
-                        return holder
+                        holder.send_signal(stop)
+                        break
                 time.sleep(0.0005)
+            if lock.exists():
+                return holder
+            holder.send_signal(signal.SIGCONT)
             holder.communicate(timeout=TIMEOUT)
         self.fail("no save of the other prefix was caught holding the lock")
 
@@ -586,8 +590,7 @@ class TwoPrefixesTest(CliWineFixture, unittest.TestCase):
     def test_a_living_holder_is_waited_for_and_a_killed_ones_lock_taken_over(self):
         # Stopped, its beat stands still and this prefix cannot see its process: its byte-range
         # lock on the lock file, which Wine passes on to the host, tells that it lives.
-        holder = self.holding_save()
-        holder.send_signal(signal.SIGSTOP)
+        holder = self.holding_save(signal.SIGSTOP)
         try:
             code, said = self.waiting_set()
         finally:
@@ -599,8 +602,7 @@ class TwoPrefixesTest(CliWineFixture, unittest.TestCase):
         self.assertEqual(self.saved(), ("holder", "holder", "holder"))
         self.assertFalse((self.share / LOCK_FILE).exists())
 
-        holder = self.holding_save()
-        holder.send_signal(signal.SIGKILL)
+        holder = self.holding_save(signal.SIGKILL)
         holder.communicate(timeout=TIMEOUT)
         code, said = self.waiting_set()
         self.assertEqual(code, 0, said)

@@ -80,7 +80,7 @@ protected:
 TEST_F(RunDetachedTest, StartsTheProgramDetachedInItsDirectoryWithItsArguments)
 {
     // \xE8 is the code page's c with caron.
-    ASSERT_TRUE(CommonUtils::RunDetached(Text(kCompanion) + ' ' + Quoted(recordFile) +
+    ASSERT_TRUE(CommonUtils::RunDetached(Quoted(kCompanion) + ' ' + Quoted(recordFile) +
                                          " plain \"two words\" č \"\""_cp1250));
     EXPECT_TRUE(NoChildLeft());
 
@@ -98,7 +98,7 @@ TEST_F(RunDetachedTest, QuotedProgramPathWithASpaceStartsInItsDirectory)
     fs::create_directory(apps);
     fs::create_symlink(kCompanion, apps / "companion");
 
-    ASSERT_TRUE(CommonUtils::RunDetached(Quoted(apps / "companion") + ' ' + Text(recordFile)));
+    ASSERT_TRUE(CommonUtils::RunDetached(Quoted(apps / "companion") + ' ' + Quoted(recordFile)));
     const auto record = WaitForRecord(recordFile);
     ASSERT_TRUE(record);
     EXPECT_TRUE(fs::equivalent(record->workingDirectory, apps));
@@ -113,7 +113,7 @@ TEST_F(RunDetachedTest, RelativeProgramPathIsFoundFromOurDirectory)
     fs::create_symlink(kCompanion, folder.Path() / "bin" / "companion");
     const fs::path ours = fs::current_path();
     fs::current_path(folder.Path());
-    const bool started = CommonUtils::RunDetached("bin/companion " + Text(recordFile));
+    const bool started = CommonUtils::RunDetached("bin/companion " + Quoted(recordFile));
     fs::current_path(ours);
 
     ASSERT_TRUE(started);
@@ -128,7 +128,7 @@ TEST_F(RunDetachedTest, ProgramFromTheSearchPathStartsInOurDirectory)
     const std::string savedSearchPath = searchPath ? searchPath : "";
     setenv("PATH", kCompanion.parent_path().c_str(), 1);
     const bool started =
-        CommonUtils::RunDetached(Text(kCompanion.filename()) + ' ' + Text(recordFile));
+        CommonUtils::RunDetached(Text(kCompanion.filename()) + ' ' + Quoted(recordFile));
     setenv("PATH", savedSearchPath.c_str(), 1);
 
     ASSERT_TRUE(started);
@@ -140,7 +140,7 @@ TEST_F(RunDetachedTest, ProgramFromTheSearchPathStartsInOurDirectory)
 TEST_F(RunDetachedTest, ReportsWhatCannotBeStarted)
 {
     folder.Write("plain.txt", "not a program");
-    const std::string record = ' ' + Text(recordFile);
+    const std::string record = ' ' + Quoted(recordFile);
     const std::string commandLines[] = {
         "",
         "    ",
@@ -152,8 +152,8 @@ TEST_F(RunDetachedTest, ReportsWhatCannotBeStarted)
     };
     for (const std::string& commandLine : commandLines)
         EXPECT_FALSE(CommonUtils::RunDetached(commandLine)) << '"' << commandLine << '"';
-    EXPECT_FALSE(platform::StartDetached(Text(kCompanion) + record, folder.File("missing")));
-    EXPECT_FALSE(platform::StartDetached(Text(kCompanion) + record, folder.File("plain.txt")));
+    EXPECT_FALSE(platform::StartDetached(Quoted(kCompanion) + record, folder.File("missing")));
+    EXPECT_FALSE(platform::StartDetached(Quoted(kCompanion) + record, folder.File("plain.txt")));
 
     EXPECT_TRUE(NoChildLeft());
     EXPECT_FALSE(fs::exists(recordFile));

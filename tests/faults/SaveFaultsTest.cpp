@@ -122,8 +122,8 @@ class SaveFaultsTest : public QObject
         PrepareFiles(linked);
         Run run;
         {
-            const std::string companion =
-                platform::PathText(DBSETUP_COMPANION) + " " + platform::PathText(record);
+            const std::string companion = '"' + platform::PathText(DBSETUP_COMPANION) + "\" \"" +
+                                          platform::PathText(record) + '"';
             TForm1 form(std::vector<std::string>{companion});
             QSignalSpy finished(&form, &QDialog::finished);
             form.Edit1->setText(QStringLiteral("new-host"));

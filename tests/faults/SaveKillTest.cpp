@@ -230,7 +230,7 @@ protected:
     bool InPlace() const { return GetParam(); }
     std::vector<fs::path> SettingsFiles() const
     {
-        return {files.ProgramIniPath(), files.Folder().Path() / "DB.ini",
+        return {platform::SystemPath(files.ProgramIniPath()), files.Folder().Path() / "DB.ini",
                 files.Folder().Path() / "DB.dat"};
     }
     static fs::path SecondName(const fs::path& file) { return file.string() + ".link"; }
@@ -240,7 +240,7 @@ protected:
     // that file itself (and its second name), and any journal.
     std::vector<fs::path> Leftovers() const
     {
-        const fs::path programIni = files.ProgramIniPath();
+        const fs::path programIni = platform::SystemPath(files.ProgramIniPath());
         std::vector<fs::path> expected = SettingsFiles();
         for (const fs::path& file : SettingsFiles())
             expected.push_back(SecondName(file));

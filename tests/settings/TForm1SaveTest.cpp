@@ -667,7 +667,8 @@ private slots:
         const std::string passwordPath =
             passwordFile.starts_with('/') ? passwordFile : folder.File(passwordFile);
         if (setUp == "read-only dbsetup.ini")
-            fs::permissions(files->ProgramIniPath(), fs::perms::owner_read | fs::perms::group_read);
+            fs::permissions(platform::SystemPath(files->ProgramIniPath()),
+                            fs::perms::owner_read | fs::perms::group_read);
         if (setUp.startsWith("read-only DB."))
             folder.MakeReadOnly(setUp.mid(10).toStdString());
         if (setUp == "folder DB.ini") {

@@ -340,7 +340,7 @@ TEST(PosixStartDetached, StartsDirectlyOrSaysWhyNot)
     EXPECT_EQ(*started, platform::DetachedStart::Direct);
 
     TempFolder folder;
-    const auto missing = platform::StartDetached(folder.File("missing"), std::nullopt);
+    const auto missing = platform::StartDetached('"' + folder.File("missing") + '"', std::nullopt);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), SystemFailure(ENOENT));
     const auto noFolder = platform::StartDetached("true", folder.File("missing"));

@@ -13,6 +13,7 @@
 #include "FileTransaction.h"
 #include "JournalFolders.h"
 #include "JournalStore.h"
+#include "ProgramFolder.h"
 #include "SaveJournal.h"
 #include "SettingsFiles.h"
 #include "TempFolder.h"
@@ -201,9 +202,8 @@ TEST_F(RecoveryTest, AFileThatCannotBePutBackKeepsItsJournalAndIsNotRead)
     EXPECT_EQ(folder.Read("DB.ini"), torn);
     EXPECT_EQ(Entries(StateFolder("journal")).size(), 1u);
 
-    const TSettings settings = SettingsForm::ReadSettings(
-        {folder.Text(), folder.File("dbsetup.ini"), folder.File("dbsetup")},
-        {report.unsettled[0].path});
+    const TSettings settings =
+        SettingsForm::ReadSettings(ProgramIn(folder), {report.unsettled[0].path});
     EXPECT_TRUE(settings.DatabaseIni.InterruptedSave);
     EXPECT_EQ(settings.Values.host, "");
 

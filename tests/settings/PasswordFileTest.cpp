@@ -6,6 +6,7 @@
 #include "FileReading.h"
 #include "FileTestSupport.h"
 #include "FileTransaction.h"
+#include "ProgramFolder.h"
 #include "SettingsFiles.h"
 #include "TempFolder.h"
 
@@ -31,7 +32,7 @@ template <typename Action> int OperationsOf(Action action)
 TSettings Start(const TempFolder& folder, const std::string& passw = "DB.dat")
 {
     folder.Write("dbsetup.ini", "[Ini]\r\nPassw=" + passw + "\r\n");
-    return ReadSettings({folder.Text(), folder.File("dbsetup.ini"), folder.File("dbsetup")});
+    return ReadSettings(ProgramIn(folder));
 }
 
 TEST(PasswordFile, ReadsWhatWasWrittenAndTakesItsKey)

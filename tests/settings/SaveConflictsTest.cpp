@@ -5,6 +5,7 @@
 #include "Cp1250.h"
 #include "FileTestSupport.h"
 #include "PasswordFileFormat.h"
+#include "ProgramFolder.h"
 #include "SettingsFiles.h"
 #include "SettingsSave.h"
 #include "SettingsStart.h"
@@ -31,10 +32,7 @@ protected:
         folder.Write("DB.dat", PasswordFileFormat::Encode(5, "old-secret"));
     }
 
-    TSettings Read() const
-    {
-        return ReadSettings({folder.Text(), folder.File("dbsetup.ini"), folder.File("dbsetup")});
-    }
+    TSettings Read() const { return ReadSettings(ProgramIn(folder)); }
 
     // What the files hold now, as a start reads them.
     TFieldTexts Values() const { return Read().Values; }
@@ -133,8 +131,7 @@ TEST_F(SaveConflictsTest, KeysReadCutShortRefuseEverySave)
         SetUp();
         const std::string longValue = "x" + std::string(3000, 'y') + ".ini";
         folder.Write("dbsetup.ini", "[Ini]\r\n" + std::string(key) + "=" + longValue + "\r\n");
-        const TStartup startup =
-            StartSettings({folder.Text(), folder.File("dbsetup.ini"), folder.File("dbsetup")});
+        const TStartup startup = StartSettings(ProgramIn(folder));
         EXPECT_EQ(startup.Settings.UntrustedKeys, std::vector<std::string>{key});
         const std::vector<std::string> before = FolderEntries(folder);
         const std::string programIni = folder.Read("dbsetup.ini");
@@ -164,8 +161,7 @@ TEST(OneIniFile, HoldsBothSectionsAndIsSavedOnce)
     TempFolder state;
     folder.Write("dbsetup.ini", "[Ini]\r\nAdresa=dbsetup.ini\r\nBin=0\r\n\r\n[Databáze]\r\n"
                                 "Host=old-host\r\nUser=u\r\nDatabase=d\r\n"_cp1250);
-    const TStartup startup =
-        StartSettings({folder.Text(), folder.File("dbsetup.ini"), folder.File("dbsetup")});
+    const TStartup startup = StartSettings(ProgramIn(folder));
     EXPECT_TRUE(startup.Aliased.empty());
     EXPECT_EQ(startup.Settings.Values.host, "old-host");
     TFieldTexts fields = startup.Settings.Values;

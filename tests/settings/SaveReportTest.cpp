@@ -4,6 +4,7 @@
 #include "Cp1250.h"
 #include "PasswordFileFormat.h"
 #include "Platform.h"
+#include "ProgramFolder.h"
 #include "SettingsFiles.h"
 #include "SettingsSave.h"
 #include "TempFolder.h"
@@ -19,7 +20,7 @@ using Names = std::vector<std::string>;
 TEST(SaveReport, NamesTheFilesWrittenAndOnlyThose)
 {
     const TempFolder folder;
-    const TProgram program{folder.Text(), folder.File("dbsetup.ini"), folder.File("dbsetup")};
+    const TProgram program = ProgramIn(folder);
     folder.Write("dbsetup.ini", "[Ini]\r\nAdresa=\r\nPassw=\r\nSekce=Databáze\r\nBin=1\r\n"
                                 "Jméno počítače v hlavičce=0\r\n"_cp1250);
     folder.Write("DB.ini", "[Databáze]\r\nHost=h\r\nUser=u\r\nDatabase=d\r\n"

@@ -10,6 +10,7 @@
 #include "IniFile.h"
 #include "PasswordFileFormat.h"
 #include "Platform.h"
+#include "ProgramFolder.h"
 #include "SettingsFiles.h"
 #include "SettingsSave.h"
 #include "TempFolder.h"
@@ -32,10 +33,7 @@ const std::string kComputerKey = "Jméno počítače v hlavičce"_cp1250;
 class SettingsLocationTest : public ::testing::Test
 {
 protected:
-    TProgram Program() const
-    {
-        return {folder.Text(), folder.File("dbsetup.ini"), folder.File("dbsetup")};
-    }
+    TProgram Program() const { return ProgramIn(folder); }
     TSettings ReadAll() const { return ReadSettings(Program()); }
     TSettingsLocation Read() const { return ReadAll().Location; }
 

@@ -82,7 +82,7 @@ void IniWrite(benchmark::State& state)
     std::int64_t round = 0;
     for (auto _ : state) {
         // A new value each time, so every write replaces the file: read, edited, written whole.
-        const platform::Result<std::string> content = storage::ReadFile(path);
+        const base::Result<std::string> content = storage::ReadFile(path);
         IniFile ini(content ? *content : std::string());
         const TIniValue value[] = {{"Key", std::to_string(++round)}};
         ini.WriteTexts(section, value);
@@ -102,7 +102,7 @@ void CopyFile(benchmark::State& state)
     for (auto _ : state) {
         // A buffer of its own each time, as the INI write has; its last byte changed each time, so
         // that every write replaces the file (one that holds its content already is not written).
-        platform::Result<std::string> content = storage::ReadFile(path);
+        base::Result<std::string> content = storage::ReadFile(path);
         if (!content || content->empty()) {
             state.SkipWithError("the copy failed");
             break;
@@ -131,8 +131,8 @@ void WholeSave(benchmark::State& state)
                                      "[Archiv]\r\nCesta=C:\\Data\\Archiv\r\nDny=30\r\n");
     WriteFile(folder.File("DB.dat"), PasswordFileFormat::Encode(4711, "tajn\xE9 heslo"));
     const std::string programDir = fs::path(folder.File("dbsetup.ini")).parent_path().string();
-    const TSettings settings = SettingsForm::ReadSettings(
-        {programDir, folder.File("dbsetup.ini"), folder.File("dbsetup")});
+    const TSettings settings =
+        Settings::ReadSettings({programDir, folder.File("dbsetup.ini"), folder.File("dbsetup")});
 
     std::int32_t round = 0;
     for (auto _ : state) {
@@ -144,7 +144,7 @@ void WholeSave(benchmark::State& state)
                                  "firma" + suffix,
                                  65536 + round % 2,
                                  131072 + round % 2};
-        if (!SettingsForm::SaveSettings(settings, fields))
+        if (!Settings::SaveSettings(settings, fields))
             state.SkipWithError("the save failed");
     }
 }

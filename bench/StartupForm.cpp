@@ -1,4 +1,4 @@
-// dbsetup's start up to the settings dialog on screen, as app/main.cpp does it, quitting once the
+// dbsetup's start up to the settings dialog on screen, as gui/main.cpp does it, quitting once the
 // dialog is painted. The settings are read from bench_startup_form.ini next to this program.
 
 #include "FormFont.h"

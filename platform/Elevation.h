@@ -11,6 +11,8 @@
 // Account Control on Windows) when the settings lie in a folder that only administrators may
 // change, such as Program Files.
 namespace platform {
+using base::Failure;
+using base::Result;
 
 struct Elevation
 {

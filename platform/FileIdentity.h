@@ -6,6 +6,7 @@
 #include <string>
 
 namespace platform {
+using base::Result;
 
 // What a file is, whatever name leads to it: its volume and its number there (device and inode,
 // or the volume serial number and file index on Windows).

@@ -18,6 +18,8 @@
 // Paths here are std::filesystem::path, the system's own form of a name (bytes on POSIX, UTF-16
 // on Windows); SystemPath and PathText convert from and to the code page 1250 texts of the core.
 namespace platform {
+using base::Failure;
+using base::Result;
 
 // The path a code page 1250 text names, as the system spells it.
 std::filesystem::path SystemPath(const std::string& text);

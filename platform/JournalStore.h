@@ -14,6 +14,7 @@
 // that one process holds at a time. Which folder a journal goes to, and what it holds, is
 // storage's decision; this is only what the system provides for it.
 namespace platform::JournalStore {
+using base::Result;
 
 // This user's own folder for dbsetup's state ($XDG_STATE_HOME/dbsetup or
 // ~/.local/state/dbsetup, %LOCALAPPDATA%\dbsetup), whether or not it exists yet; nothing when

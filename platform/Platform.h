@@ -11,6 +11,8 @@
 // What dbsetup needs from the operating system. Every text here is code page 1250 bytes, as
 // everywhere in the core; an implementation converts at its own boundary with the system.
 namespace platform {
+using base::Failure;
+using base::Result;
 
 // The characters that end a directory or drive part of a path: "\\:" on Windows, "/" on POSIX.
 std::string_view PathDelimiters();

@@ -10,6 +10,8 @@
 // %LOCALAPPDATA%\VirtualStore, and they read that copy first. dbsetup is not virtualised, so it
 // looks for such copies to tell the user about them.
 namespace platform {
+using base::Failure;
+using base::Result;
 
 // The user's VirtualStore copy of the file at path (code page 1250): for a path under Program
 // Files, Program Files (x86), the Windows folder or ProgramData (compared in any letter case,

@@ -8,6 +8,8 @@
 // Whether this user may change a settings file, asked before anything is written, so that the
 // program can say so when it starts instead of after the user has typed everything and confirmed.
 namespace platform {
+using base::Failure;
+using base::Result;
 
 // Someone who may change a file, named for telling the user whom to ask.
 struct Writer

@@ -11,21 +11,21 @@ platform::PathKind Probe(const std::string& path)
 
 std::string ResolvedPath(const std::string& path)
 {
-    const platform::Result<std::filesystem::path> resolved =
+    const base::Result<std::filesystem::path> resolved =
         platform::Files().Resolve(platform::SystemPath(path));
     return resolved ? platform::PathText(*resolved) : path;
 }
 
-platform::Result<std::string> ReadFile(const std::string& path)
+base::Result<std::string> ReadFile(const std::string& path)
 {
-    platform::Result<std::unique_ptr<platform::OpenFile>> file = platform::Files().Open(
+    base::Result<std::unique_ptr<platform::OpenFile>> file = platform::Files().Open(
         platform::SystemPath(path), platform::Access::Read, platform::Links::Follow);
     if (!file)
         return file.error();
-    platform::Result<std::string> content = (*file)->ReadAll(kMaxSettingsFileSize);
+    base::Result<std::string> content = (*file)->ReadAll(kMaxSettingsFileSize);
     if (!content)
         return content;
-    if (platform::Result<> closed = (*file)->Close(); !closed)
+    if (base::Result<> closed = (*file)->Close(); !closed)
         return closed.error();
     return content;
 }

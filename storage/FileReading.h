@@ -18,6 +18,6 @@ std::string ResolvedPath(const std::string& path);
 // The whole file at path. Refused without reading anything from it: what is no regular file
 // (NotARegularFile: a folder, a FIFO, a device) and what is larger than any settings file
 // (TooLarge).
-platform::Result<std::string> ReadFile(const std::string& path);
+base::Result<std::string> ReadFile(const std::string& path);
 
 } // namespace storage

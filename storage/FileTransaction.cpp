@@ -13,8 +13,8 @@ namespace storage {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Failure;
-using platform::Result;
+using base::Failure;
+using base::Result;
 
 // A file of the transaction, ready to be written.
 struct Target

@@ -43,7 +43,7 @@ struct WriteFailure
     Reason reason = Reason::File;
     // The file it was about (code page 1250); empty for the journal.
     std::string path;
-    platform::Failure failure = platform::Failure::Unexpected();
+    base::Failure failure = base::Failure::Unexpected();
     std::vector<std::string> folders;
     // The files written before the failure could not all be put back (the disk failed too):
     // their journal stays, and the next start puts them back.
@@ -59,9 +59,9 @@ struct WriteFailure
 // own folder; a failed write then puts back the files written before it, and a save cut off is
 // put back at the next start (Recovery.h). Nothing is written when a file cannot be opened, read
 // or reserved for, or the journal cannot be kept.
-platform::Result<void, WriteFailure> WriteFiles(const std::vector<FileChange>& changes);
+base::Result<void, WriteFailure> WriteFiles(const std::vector<FileChange>& changes);
 
 // One file as a transaction of its own, whatever it holds now.
-platform::Result<> WriteFile(const std::string& path, const std::string& content);
+base::Result<> WriteFile(const std::string& path, const std::string& content);
 
 } // namespace storage

@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace Store = platform::JournalStore;
-using platform::Failure;
-using platform::Result;
+using base::Failure;
+using base::Result;
 
 // How long a start waits for a journal that another dbsetup holds: a save holds its journal for
 // a moment, and so does a start that settles it.

@@ -29,7 +29,7 @@ struct RecoveryReport
     struct Unsettled
     {
         std::string path;
-        platform::Failure failure;
+        base::Failure failure;
     };
     std::vector<Unsettled> unsettled;
     // Journals whose content was damaged: set aside where the user can find them (copy), with

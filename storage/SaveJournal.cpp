@@ -16,24 +16,23 @@ std::optional<fs::path> StateSubfolder(const char* name)
 }
 
 // A journal file holding bytes in folder, made private where it is missing.
-platform::Result<std::unique_ptr<Store::HeldFile>> CreateIn(const fs::path& folder,
-                                                            std::string_view bytes)
+base::Result<std::unique_ptr<Store::HeldFile>> CreateIn(const fs::path& folder,
+                                                        std::string_view bytes)
 {
-    if (platform::Result<> made = Store::MakePrivateFolder(folder); !made)
+    if (base::Result<> made = Store::MakePrivateFolder(folder); !made)
         return made.error();
     return Store::CreateIn(folder, bytes);
 }
 
 } // namespace
 
-platform::Result<SaveJournal, JournalRefusal>
-SaveJournal::Begin(const JournalFormat::Journal& journal)
+base::Result<SaveJournal, JournalRefusal> SaveJournal::Begin(const JournalFormat::Journal& journal)
 {
     const std::string bytes = JournalFormat::Encode(journal);
-    JournalRefusal refusal{{}, platform::Failure::Unexpected()};
+    JournalRefusal refusal{{}, base::Failure::Unexpected()};
     const auto tryIn = [&](const fs::path& folder) -> std::unique_ptr<Store::HeldFile> {
         refusal.folders.push_back(platform::PathText(folder));
-        platform::Result<std::unique_ptr<Store::HeldFile>> file = CreateIn(folder, bytes);
+        base::Result<std::unique_ptr<Store::HeldFile>> file = CreateIn(folder, bytes);
         if (!file) {
             refusal.failure = file.error();
             return nullptr;
@@ -48,7 +47,7 @@ SaveJournal::Begin(const JournalFormat::Journal& journal)
     for (const fs::path& folder : Store::TemporaryFolders())
         if (auto file = tryIn(folder))
             return SaveJournal(std::move(file));
-    if (platform::Result<fs::path> folder = Store::NewTemporaryFolder()) {
+    if (base::Result<fs::path> folder = Store::NewTemporaryFolder()) {
         if (auto file = tryIn(*folder))
             return SaveJournal(std::move(file));
     } else {
@@ -57,7 +56,7 @@ SaveJournal::Begin(const JournalFormat::Journal& journal)
     return refusal;
 }
 
-platform::Result<> SaveJournal::End()
+base::Result<> SaveJournal::End()
 {
     return file_->Remove();
 }
@@ -72,7 +71,7 @@ std::vector<fs::path> JournalFolders()
     return folders;
 }
 
-platform::Result<fs::path> KeptFolder()
+base::Result<fs::path> KeptFolder()
 {
     if (const std::optional<fs::path> folder = StateSubfolder("kept"))
         if (Store::MakePrivateFolder(*folder))

@@ -17,7 +17,7 @@ namespace storage {
 struct JournalRefusal
 {
     std::vector<std::string> folders;
-    platform::Failure failure;
+    base::Failure failure;
 };
 
 // The journal of a save, held by it while it writes, so that no other dbsetup takes it for the
@@ -28,11 +28,10 @@ public:
     // Keeps journal in the first of this user's journal folders that can take it: the state
     // folder, else a private temporary folder that is there, else a new one. Flushed to the disk
     // before it appears.
-    static platform::Result<SaveJournal, JournalRefusal>
-    Begin(const JournalFormat::Journal& journal);
+    static base::Result<SaveJournal, JournalRefusal> Begin(const JournalFormat::Journal& journal);
 
     // The save is complete, or put back: the journal goes.
-    platform::Result<> End();
+    base::Result<> End();
 
 private:
     explicit SaveJournal(std::unique_ptr<platform::JournalStore::HeldFile> file)
@@ -49,6 +48,6 @@ std::vector<std::filesystem::path> JournalFolders();
 
 // The folder for what the user is to find after a start: old contents of files that others
 // changed after an interrupted save, damaged journals. Made where missing.
-platform::Result<std::filesystem::path> KeptFolder();
+base::Result<std::filesystem::path> KeptFolder();
 
 } // namespace storage

@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using platform::Failure;
-using platform::Result;
+using base::Failure;
+using base::Result;
 
 // The byte of a settings file that a byte-range lock takes: far past the end of any settings
 // file, where no read or write ever comes, so that the lock never stands in another program's

@@ -37,7 +37,7 @@ struct LockRefusal
     };
     Reason reason = Reason::Busy;
     std::optional<LockHolder> holder;
-    platform::Failure failure = platform::Failure::Unexpected();
+    base::Failure failure = base::Failure::Unexpected();
     // Unlockable: the folder whose files could not be locked, for the user to look at.
     std::filesystem::path folder = {};
 };
@@ -62,9 +62,9 @@ public:
 // Takes the lock of the files (code page 1250 paths, or as the system names them), waiting up to
 // wait for another save that holds it. A lock whose holder died is taken over; one whose holder
 // lives is never broken.
-platform::Result<std::unique_ptr<SaveLock>, LockRefusal>
+base::Result<std::unique_ptr<SaveLock>, LockRefusal>
 TakeSaveLock(const std::vector<std::string>& files, std::chrono::milliseconds wait = kSaveLockWait);
-platform::Result<std::unique_ptr<SaveLock>, LockRefusal>
+base::Result<std::unique_ptr<SaveLock>, LockRefusal>
 TakeSaveLockOf(const std::vector<std::filesystem::path>& files, std::chrono::milliseconds wait);
 
 // The name of the lock file in each folder of the files of a save.

@@ -7,9 +7,9 @@
 namespace storage {
 namespace {
 
-using platform::Failure;
+using base::Failure;
 using Reason = WriteRefusal::Reason;
-using Check = platform::Result<void, WriteRefusal>;
+using Check = base::Result<void, WriteRefusal>;
 
 WriteRefusal Refusal(Reason reason, std::optional<Failure> failure = std::nullopt)
 {
@@ -29,7 +29,7 @@ Check FitsAfterSave(std::size_t size)
 // The file opened as its write opens it, and closed again at once.
 Check CanBeOpenedForWriting(const std::string& path)
 {
-    platform::Result<std::unique_ptr<platform::OpenFile>> file = platform::Files().Open(
+    base::Result<std::unique_ptr<platform::OpenFile>> file = platform::Files().Open(
         platform::SystemPath(path), platform::Access::ReadWrite, platform::Links::Follow);
     if (file)
         return {};
@@ -49,7 +49,7 @@ Check CanBeOpenedForWriting(const std::string& path)
 
 Check CheckWriteAccess(const std::string& path)
 {
-    const platform::Result<platform::WriteAccess> access = platform::WriteAccessTo(path);
+    const base::Result<platform::WriteAccess> access = platform::WriteAccessTo(path);
     if (!access) {
         switch (access.error().Why()) {
         case Failure::Reason::NameTooLong:

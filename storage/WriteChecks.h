@@ -23,7 +23,7 @@ struct WriteRefusal
         NameTooLong,   // the file's name, or a name its write makes, is longer than allowed
     };
     Reason reason;
-    std::optional<platform::Failure> failure;
+    std::optional<base::Failure> failure;
     std::optional<platform::WriteAccess> access;
 };
 
@@ -31,9 +31,9 @@ struct WriteRefusal
 // within every limit, this user's right to change or create it, and, for a file that is there,
 // that it can be opened for writing as the write opens it (no other program holds it without
 // sharing, no name too long).
-platform::Result<void, WriteRefusal> CheckWrite(const FileChange& change);
+base::Result<void, WriteRefusal> CheckWrite(const FileChange& change);
 
 // Whether this user may change the file at path, or create it, asked without writing anything.
-platform::Result<void, WriteRefusal> CheckWriteAccess(const std::string& path);
+base::Result<void, WriteRefusal> CheckWriteAccess(const std::string& path);
 
 } // namespace storage

@@ -73,7 +73,7 @@ cmake "${fresh[@]}" -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG" \
     -DCMAKE_CXX_FLAGS="-ffunction-sections -fdata-sections" \
     -DCMAKE_EXE_LINKER_FLAGS_RELEASE="$link_flags" \
-    -DDBSETUP_ICON_WRITER="$PWD/$build/host-tools/resources/dbsetup_icon_writer" \
+    -DDBSETUP_ICON_WRITER="$PWD/$build/host-tools/gui/dbsetup_icon_writer" \
     "${options[@]}"
 echo "$qt" >"$qt_marker"
 cmake --build "$build"

@@ -1,9 +1,11 @@
 #include "Elevation.h"
+#include "SystemFailure.h"
 
 #include <cerrno>
 #include <unistd.h>
 
 namespace platform {
+using base::Result;
 
 // POSIX has no prompt that could give a running program more rights: an administrator starts it
 // with sudo, or gives the files to the users who should change them.
@@ -14,7 +16,7 @@ Result<Elevation> ProcessElevation()
 
 Result<> RestartElevated(std::uintptr_t)
 {
-    return Failure::System(ENOTSUP);
+    return SystemFailure(ENOTSUP);
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 namespace platform {
+using base::Result;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "CodePage1250.h"
 #include "FileSystem.h"
 #include "PosixIo.h"
+#include "SystemFailure.h"
 
 #include <algorithm>
 #include <array>
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace platform {
+using base::Failure;
+using base::Result;
 
 std::filesystem::path SystemPath(const std::string& text)
 {
@@ -38,14 +41,17 @@ std::filesystem::path PathFromBytes(std::string_view bytes)
     return std::filesystem::path(std::string(bytes));
 }
 
-Failure::Reason ReasonOfSystemNumber(int number)
+Failure SystemFailure(int number)
 {
-    return number == ENAMETOOLONG ? Failure::Reason::NameTooLong : Failure::Reason::System;
+    if (number == 0)
+        return Failure::Unexpected();
+    return Failure::WithSystemNumber(
+        number == ENAMETOOLONG ? Failure::Reason::NameTooLong : Failure::Reason::System, number);
 }
 
 Failure AccessDenied()
 {
-    return Failure::System(EACCES);
+    return SystemFailure(EACCES);
 }
 
 Failure TooLarge()
@@ -329,7 +335,7 @@ private:
             if (errno != EEXIST)
                 return LastError();
         }
-        return Failure::System(EEXIST);
+        return SystemFailure(EEXIST);
     }
 
     void Discard()
@@ -495,7 +501,7 @@ public:
         // whatever links lead to the folder later.
         const fs::path folder = fs::canonical(FolderOf(*target), error);
         if (error)
-            return Failure::System(error.value());
+            return SystemFailure(error.value());
         return folder / target->filename();
     }
 
@@ -504,7 +510,7 @@ public:
         std::error_code error;
         fs::path at = fs::absolute(path, error);
         if (error)
-            return Failure::System(error.value());
+            return SystemFailure(error.value());
         struct stat info = {};
         while (::stat(at.c_str(), &info) != 0) {
             if (errno != ENOENT || !at.has_relative_path())
@@ -513,7 +519,7 @@ public:
         }
         at = fs::canonical(at, error);
         if (error)
-            return Failure::System(error.value());
+            return SystemFailure(error.value());
         // Up the folders as long as they are on the same device: the last one is the top.
         while (at.has_relative_path()) {
             struct stat above = {};

@@ -1,6 +1,7 @@
 #include "PosixIo.h"
 
 #include "FileSystem.h"
+#include "SystemFailure.h"
 
 #include <array>
 #include <climits>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 namespace platform::PosixIo {
+using base::Failure;
+using base::Result;
 
 Result<> WriteAll(int descriptor, std::span<const std::byte> data, off_t offset)
 {
@@ -76,12 +79,12 @@ Result<std::filesystem::path> FollowLinks(std::filesystem::path path)
         if (length < 0)
             return LastError();
         if (static_cast<std::size_t>(length) == link.size())
-            return Failure::System(ENAMETOOLONG);
+            return SystemFailure(ENAMETOOLONG);
         const std::filesystem::path target(
             std::string(link.data(), static_cast<std::size_t>(length)));
         path = target.is_absolute() ? target : FolderOf(path) / target;
     }
-    return Failure::System(ELOOP);
+    return SystemFailure(ELOOP);
 }
 
 Result<> SyncFolder(const std::filesystem::path& path)
@@ -113,7 +116,7 @@ Result<> ReserveRoom(int descriptor, std::uint64_t oldSize, std::uint64_t size)
     rlimit limit = {};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         size > limit.rlim_cur)
-        return Failure::System(EFBIG);
+        return SystemFailure(EFBIG);
     if (size <= oldSize)
         return {};
     if (::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
@@ -126,7 +129,7 @@ Result<> ReserveRoom(int descriptor, std::uint64_t oldSize, std::uint64_t size)
         return LastError();
     const std::uint64_t free = ::geteuid() == 0 ? space.f_bfree : space.f_bavail;
     if (free < BlocksFor(size - oldSize, space.f_frsize))
-        return Failure::System(ENOSPC);
+        return SystemFailure(ENOSPC);
     return {};
 }
 

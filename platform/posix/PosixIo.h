@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "SystemFailure.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -12,10 +13,12 @@
 
 // The plain system calls the POSIX file code shares, with their failures as a Result.
 namespace platform::PosixIo {
+using base::Failure;
+using base::Result;
 
 inline Failure LastError()
 {
-    return Failure::System(errno);
+    return SystemFailure(errno);
 }
 
 inline Result<> Checked(int result)

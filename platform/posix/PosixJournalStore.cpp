@@ -1,5 +1,6 @@
 #include "JournalStore.h"
 #include "PosixIo.h"
+#include "SystemFailure.h"
 
 #include <cstdlib>
 #include <dirent.h>
@@ -12,6 +13,9 @@
 #include <utility>
 
 namespace platform::JournalStore {
+using base::Failure;
+using base::Result;
+
 namespace {
 
 using namespace PosixIo;
@@ -166,7 +170,7 @@ Result<> MakePrivateFolder(const fs::path& folder)
             return LastError();
     }
     if (!IsPrivateFolder(folder))
-        return Failure::System(EACCES);
+        return SystemFailure(EACCES);
     return {};
 }
 

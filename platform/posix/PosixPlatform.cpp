@@ -1,6 +1,7 @@
 #include "ArgumentSplitting.h"
 #include "CodePage1250.h"
 #include "Platform.h"
+#include "SystemFailure.h"
 
 #include <cerrno>
 #include <climits>
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace platform {
+using base::Failure;
+using base::Result;
+
 namespace {
 
 // A NetBIOS name holds at most 15 characters.
@@ -152,7 +156,7 @@ Result<DetachedStart> StartDetached(const std::string& commandLine,
 {
     std::vector<std::string> arguments = ArgumentSplitting::SplitArguments(commandLine);
     if (arguments.empty())
-        return Failure::System(ENOENT);
+        return SystemFailure(ENOENT);
     for (std::string& argument : arguments)
         argument = CodePage1250::ToUtf8(argument);
     std::vector<char*> argv;
@@ -167,7 +171,7 @@ Result<DetachedStart> StartDetached(const std::string& commandLine,
         std::error_code error;
         const std::filesystem::path ours = std::filesystem::current_path(error);
         if (error)
-            return Failure::System(error.value());
+            return SystemFailure(error.value());
         program = ours.string() + '/' + program;
     }
     const std::optional<std::string> directory =
@@ -177,7 +181,7 @@ Result<DetachedStart> StartDetached(const std::string& commandLine,
 
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0)
-        return Failure::System(errno);
+        return SystemFailure(errno);
     // No handler of ours may run in a child before its dispositions are reset.
     sigset_t all, previous;
     sigfillset(&all);
@@ -199,7 +203,7 @@ Result<DetachedStart> StartDetached(const std::string& commandLine,
     close(report[1]);
     if (child < 0) {
         close(report[0]);
-        return Failure::System(forkError);
+        return SystemFailure(forkError);
     }
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
@@ -211,7 +215,7 @@ Result<DetachedStart> StartDetached(const std::string& commandLine,
     close(report[0]);
     if (received == 0)
         return DetachedStart::Direct;
-    return received == sizeof childError ? Failure::System(childError) : Failure::Unexpected();
+    return received == sizeof childError ? SystemFailure(childError) : Failure::Unexpected();
 }
 
 } // namespace platform

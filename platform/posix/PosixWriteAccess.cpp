@@ -1,5 +1,6 @@
 #include "CodePage1250.h"
 #include "PosixIo.h"
+#include "SystemFailure.h"
 #include "WriteAccess.h"
 
 #include <algorithm>
@@ -16,6 +17,9 @@
 #include <unistd.h>
 
 namespace platform {
+using base::Failure;
+using base::Result;
+
 namespace {
 
 using PosixIo::LastError;
@@ -27,7 +31,7 @@ Result<std::filesystem::path> FullFolderOf(const std::filesystem::path& path)
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(path, error);
     if (error)
-        return Failure::System(error.value());
+        return SystemFailure(error.value());
     return full.parent_path();
 }
 

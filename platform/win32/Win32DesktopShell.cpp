@@ -1,6 +1,7 @@
 #include "win32/Win32DesktopShell.h"
 
 #include "CommandLineParts.h"
+#include "SystemFailure.h"
 #include "win32/Win32Wide.h"
 
 #include <utility>
@@ -15,6 +16,9 @@
 #undef ShellExecute
 
 namespace platform {
+using base::Failure;
+using base::Result;
+
 namespace {
 
 // A COM interface pointer, released with the object.
@@ -120,7 +124,7 @@ bool FindDesktopShell(ComRef<IShellDispatch2>& shell)
 Failure FailureOf(HRESULT result)
 {
     if (HRESULT_FACILITY(result) == FACILITY_WIN32)
-        return Failure::System(HRESULT_CODE(result));
+        return SystemFailure(HRESULT_CODE(result));
     return Failure::Unexpected();
 }
 
@@ -161,10 +165,10 @@ Result<Program> FindProgram(const std::string& commandLine)
             continue;
         DWORD kind = 0;
         if (!::GetBinaryTypeW(found->c_str(), &kind))
-            return Failure::System(ERROR_BAD_EXE_FORMAT);
+            return SystemFailure(ERROR_BAD_EXE_FORMAT);
         return Program{*found, Widened(reading.arguments)};
     }
-    return Failure::System(ERROR_FILE_NOT_FOUND);
+    return SystemFailure(ERROR_FILE_NOT_FOUND);
 }
 
 // CreateProcess refuses to start a program in a folder that is missing, a file, or "".
@@ -176,7 +180,7 @@ Result<std::wstring> StartingFolder(const std::optional<std::string>& workingDir
     const DWORD attributes = ::GetFileAttributesW(folder.c_str());
     if (folder.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return Failure::System(ERROR_DIRECTORY);
+        return SystemFailure(ERROR_DIRECTORY);
     return folder;
 }
 

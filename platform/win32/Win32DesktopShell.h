@@ -6,6 +6,8 @@
 #include <string>
 
 namespace platform {
+using base::Failure;
+using base::Result;
 
 // What the desktop's shell is asked to start.
 struct ShellStart

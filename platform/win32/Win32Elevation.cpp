@@ -7,6 +7,9 @@
 #include <shellapi.h>
 
 namespace platform {
+using base::Failure;
+using base::Result;
+
 namespace {
 
 // A value of User Account Control's settings; fallback where it is not set.

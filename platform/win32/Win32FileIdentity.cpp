@@ -5,6 +5,8 @@
 #include <windows.h>
 
 namespace platform {
+using base::Result;
+
 namespace {
 
 namespace fs = std::filesystem;

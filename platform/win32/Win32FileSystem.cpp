@@ -1,4 +1,5 @@
 #include "FileSystem.h"
+#include "SystemFailure.h"
 #include "Win32Io.h"
 
 #include <random>
@@ -7,6 +8,8 @@
 #include <windows.h>
 
 namespace platform {
+using base::Failure;
+using base::Result;
 
 std::filesystem::path SystemPath(const std::string& text)
 {
@@ -41,23 +44,25 @@ std::filesystem::path PathFromBytes(std::string_view bytes)
     return std::filesystem::path(WidenedUtf8(bytes));
 }
 
-Failure::Reason ReasonOfSystemNumber(int number)
+Failure SystemFailure(int number)
 {
     switch (number) {
+    case 0:
+        return Failure::Unexpected();
     case ERROR_SHARING_VIOLATION:
-        return Failure::Reason::InUse;
+        return Failure::WithSystemNumber(Failure::Reason::InUse, number);
     case ERROR_FILENAME_EXCED_RANGE:
-        return Failure::Reason::NameTooLong;
+        return Failure::WithSystemNumber(Failure::Reason::NameTooLong, number);
     case ERROR_CANCELLED:
-        return Failure::Reason::Cancelled;
+        return Failure::WithSystemNumber(Failure::Reason::Cancelled, number);
     default:
-        return Failure::Reason::System;
+        return Failure::WithSystemNumber(Failure::Reason::System, number);
     }
 }
 
 Failure AccessDenied()
 {
-    return Failure::System(ERROR_ACCESS_DENIED);
+    return SystemFailure(ERROR_ACCESS_DENIED);
 }
 
 Failure TooLarge()
@@ -149,7 +154,7 @@ public:
         const DWORD error = ::GetLastError();
         if (error == ERROR_LOCK_VIOLATION)
             return Failure::WithSystemNumber(Failure::Reason::Busy, static_cast<int>(error));
-        return Failure::System(static_cast<int>(error));
+        return SystemFailure(static_cast<int>(error));
     }
 
     Result<> Close() override { return handle_.Close(); }
@@ -283,7 +288,7 @@ Result<Handle> CreatePending(const std::wstring& folder, std::wstring& name)
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
             return handle.error();
     }
-    return Failure::System(ERROR_FILE_EXISTS);
+    return SystemFailure(ERROR_FILE_EXISTS);
 }
 
 // Gives the new file the attributes of the old one that say what it is. Windows' ReplaceFileW

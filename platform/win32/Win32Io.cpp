@@ -1,11 +1,15 @@
 #include "Win32Io.h"
 
 #include "FileSystem.h"
+#include "SystemFailure.h"
 
 #include <algorithm>
 #include <array>
 
 namespace platform::Win32Io {
+using base::Failure;
+using base::Result;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -141,7 +145,7 @@ Result<> RoomFor(const std::wstring& folder, std::uint64_t growth)
         return LastWin32Error();
     // With a margin for the clusters the file system itself needs for the file.
     if (available.QuadPart < growth + growth / 64 + 65536)
-        return Failure::System(ERROR_DISK_FULL);
+        return SystemFailure(ERROR_DISK_FULL);
     return {};
 }
 

@@ -12,6 +12,7 @@
 
 // The plain system calls the Win32 file code shares, with their failures as a Result.
 namespace platform::Win32Io {
+using base::Result;
 
 // Other programs, the companion among them, may read, write, rename and delete a file while we
 // have it open.

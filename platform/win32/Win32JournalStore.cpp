@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 #include "JournalStore.h"
+#include "SystemFailure.h"
 #include "Win32Io.h"
 
 #include <algorithm>
@@ -16,6 +17,9 @@
 // The journals live in the user's own folders, whose names the code page may not hold: they are
 // named with the system's UTF-16.
 namespace platform::JournalStore {
+using base::Failure;
+using base::Result;
+
 namespace {
 
 using namespace Win32Io;
@@ -257,7 +261,7 @@ Result<fs::path> NewTemporaryFolder()
 {
     const std::optional<fs::path> folder = TemporaryFolder();
     if (!folder)
-        return Failure::System(ERROR_PATH_NOT_FOUND);
+        return SystemFailure(ERROR_PATH_NOT_FOUND);
     if (Result<> made = MakePrivateFolder(*folder); !made)
         return made.error();
     return *folder;
@@ -287,7 +291,7 @@ Result<> MakePrivateFolder(const fs::path& folder)
             return LastWin32Error();
     }
     if (!IsPrivateFolder(folder))
-        return Failure::System(ERROR_ACCESS_DENIED);
+        return SystemFailure(ERROR_ACCESS_DENIED);
     return {};
 }
 

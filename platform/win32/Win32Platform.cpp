@@ -1,5 +1,6 @@
 #include "Elevation.h"
 #include "Platform.h"
+#include "SystemFailure.h"
 #include "win32/Win32DesktopShell.h"
 #include "win32/Win32Wide.h"
 
@@ -8,6 +9,7 @@
 #include <windows.h>
 
 namespace platform {
+using base::Result;
 
 std::string_view PathDelimiters()
 {
@@ -75,7 +77,7 @@ Result<> StartDirectly(const std::string& commandLine,
                         NORMAL_PRIORITY_CLASS | DETACHED_PROCESS, nullptr,
                         workingDirectory ? workingDirectory->c_str() : nullptr, &startupInfo,
                         &processInfo))
-        return Failure::System(static_cast<int>(GetLastError()));
+        return SystemFailure(static_cast<int>(GetLastError()));
     CloseHandle(processInfo.hThread);
     CloseHandle(processInfo.hProcess);
     return {};

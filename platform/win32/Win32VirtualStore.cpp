@@ -1,3 +1,4 @@
+#include "SystemFailure.h"
 #include "VirtualStore.h"
 #include "Win32Io.h"
 
@@ -7,6 +8,8 @@
 #include <shlobj.h>
 
 namespace platform {
+using base::Result;
+
 namespace {
 
 // The folder's path; nothing where this Windows has no such folder (Program Files (x86) on a
@@ -65,7 +68,7 @@ Result<std::optional<std::string>> VirtualStoreCopy(const std::string& path)
         return std::optional<std::string>();
     const std::optional<std::wstring> local = KnownFolder(FOLDERID_LocalAppData);
     if (!local)
-        return Failure::System(ERROR_PATH_NOT_FOUND);
+        return SystemFailure(ERROR_PATH_NOT_FOUND);
 
     // "C:\Program Files\Firma\DB.ini" has its copy in "<local>\VirtualStore\Program Files\...".
     const std::wstring copy = *local + L"\\VirtualStore" + full->substr(2);
@@ -77,13 +80,13 @@ Result<std::optional<std::string>> VirtualStoreCopy(const std::string& path)
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             return std::optional<std::string>();
-        return Failure::System(static_cast<int>(error));
+        return SystemFailure(static_cast<int>(error));
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return std::optional<std::string>();
     std::optional<std::string> narrow = Narrowed(copy);
     if (!narrow)
-        return Failure::System(ERROR_NO_UNICODE_TRANSLATION);
+        return SystemFailure(ERROR_NO_UNICODE_TRANSLATION);
     return narrow;
 }
 

@@ -1,12 +1,16 @@
 #include "win32/Win32Wide.h"
 
 #include "CodePage1250.h"
+#include "SystemFailure.h"
 
 #include <algorithm>
 #include <vector>
 #include <windows.h>
 
 namespace platform {
+using base::Failure;
+using base::Result;
+
 namespace {
 
 // Paths are at most 32767 characters long; a larger buffer is never needed.
@@ -24,7 +28,7 @@ template <class Fill> Result<std::wstring> Filled(Fill fill)
         if (length < buffer.size())
             return std::wstring(buffer.data(), length);
         if (buffer.size() >= kLongestPath)
-            return Failure::System(ERROR_FILENAME_EXCED_RANGE);
+            return SystemFailure(ERROR_FILENAME_EXCED_RANGE);
         buffer.resize(std::min<std::size_t>(std::max<std::size_t>(length + 1, buffer.size() * 2),
                                             kLongestPath));
     }
@@ -34,7 +38,7 @@ template <class Fill> Result<std::wstring> Filled(Fill fill)
 
 Failure LastWin32Error()
 {
-    return Failure::System(static_cast<int>(::GetLastError()));
+    return SystemFailure(static_cast<int>(::GetLastError()));
 }
 
 std::wstring Widened(std::string_view text)

@@ -9,6 +9,8 @@
 // The boundary between the core's code page 1250 texts and the system's own UTF-16, for the parts
 // of the Windows platform that need the W functions.
 namespace platform {
+using base::Failure;
+using base::Result;
 
 // The system's last error as a Failure.
 Failure LastWin32Error();

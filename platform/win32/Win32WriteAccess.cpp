@@ -1,3 +1,4 @@
+#include "SystemFailure.h"
 #include "Win32Io.h"
 #include "WriteAccess.h"
 
@@ -6,6 +7,9 @@
 #include <windows.h>
 
 namespace platform {
+using base::Failure;
+using base::Result;
+
 namespace {
 
 // How the generic rights map onto a file's and a folder's own.
@@ -57,7 +61,7 @@ Result<bool> SecurityGrants(const std::wstring& path, DWORD wanted)
     if (error == ERROR_ACCESS_DENIED)
         return false;
     if (error != ERROR_SUCCESS)
-        return Failure::System(static_cast<int>(error));
+        return SystemFailure(static_cast<int>(error));
 
     const IdentificationToken token;
     if (token.Handle() == nullptr) {
@@ -121,7 +125,7 @@ Result<WriteAccess> ForMissingFile(const std::wstring& folder, WriteAccess acces
         else if (error == ERROR_ACCESS_DENIED)
             access.answer = WriteAccess::Answer::Denied;
         else
-            return Failure::System(static_cast<int>(error));
+            return SystemFailure(static_cast<int>(error));
         return access;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -148,7 +152,7 @@ Result<WriteAccess> WriteAccessTo(const std::string& path)
     // could hold what it cannot.
     const std::optional<std::string> folderName = Narrowed(folder.native());
     if (!folderName)
-        return Failure::System(ERROR_NO_UNICODE_TRANSLATION);
+        return SystemFailure(ERROR_NO_UNICODE_TRANSLATION);
     access.folder = *folderName;
     const Result<std::wstring> file = Win32Io::LongPath(*full);
     const Result<std::wstring> longFolder = Win32Io::LongPath(folder);
@@ -166,7 +170,7 @@ Result<WriteAccess> WriteAccessTo(const std::string& path)
         access.answer = WriteAccess::Answer::Denied;
         return access;
     }
-    return Failure::System(static_cast<int>(error));
+    return SystemFailure(static_cast<int>(error));
 }
 
 } // namespace platform

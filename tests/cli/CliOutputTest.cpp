@@ -1,6 +1,7 @@
 #include "CliOutput.h"
 
 #include "Cp1250.h"
+#include "SystemFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(CliOutput, ShowTellsTheFilesAndValuesButNeverThePassword)
 
     TSettings off = Shown(false);
     off.Values.password.clear();
-    off.DatabaseIni.Refusal = platform::Failure::System(13);
+    off.DatabaseIni.Refusal = platform::SystemFailure(13);
     const std::string text = CliOutput::ShowText(off);
     EXPECT_NE(text.find("Heslo:            nezadáno\n"
                         "MaxSegmentSQL:    nepoužívá se (klíč Bin)\n"

@@ -1,4 +1,4 @@
-"""Pictures of every message box (tests/messages/MessageScreenshots.cpp) at every scaling from
+"""Pictures of every message box (tests/gui/MessageScreenshots.cpp) at every scaling from
 100 % to 200 %, for a look by eye (not a test): the Linux build on the offscreen platform, on one
 screen of 1920 by 1080 pixels at each dpi, and the Windows build under Wine, in a private Czech
 Wine prefix on a virtual display with its LogPixels at each dpi (wine_support.py).

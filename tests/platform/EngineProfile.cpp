@@ -2,10 +2,12 @@
 #include "FileTransaction.h"
 #include "PrivateProfile.h"
 #include "ProfileBackend.h"
+#include "SystemFailure.h"
 
 #include <cerrno>
 
 namespace platform {
+using base::Result;
 
 const int kInvalidParameter = EINVAL;
 
@@ -23,7 +25,7 @@ Result<> EngineProfile::WriteStrings(const std::string& path, std::string_view s
 {
     for (const ProfileValue& value : values)
         if (!PrivateProfile::IsWritable(section, value.key, value.value))
-            return Failure::System(kInvalidParameter);
+            return SystemFailure(kInvalidParameter);
     std::string content;
     if (Result<std::string> read = storage::ReadFile(path)) {
         content = std::move(*read);

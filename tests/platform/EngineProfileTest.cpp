@@ -5,6 +5,7 @@
 #include "FileTransaction.h"
 #include "IniConformance.h"
 #include "ProfileBackend.h"
+#include "SystemFailure.h"
 #include "TempFolder.h"
 #include "Utf16File.h"
 
@@ -15,8 +16,8 @@
 
 namespace {
 
+using base::Failure;
 using platform::EngineProfile;
-using platform::Failure;
 
 class EngineConformance : public testing::TestWithParam<IniCase>
 {

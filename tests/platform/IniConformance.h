@@ -10,9 +10,9 @@
 enum class CompareFiles { Yes, No };
 
 // Writes one value, as the profile functions do.
-inline platform::Result<> WriteOne(platform::ProfileBackend& backend, const std::string& path,
-                                   std::string_view section, std::string_view key,
-                                   std::string_view value)
+inline base::Result<> WriteOne(platform::ProfileBackend& backend, const std::string& path,
+                               std::string_view section, std::string_view key,
+                               std::string_view value)
 {
     const platform::ProfileValue values[] = {{key, std::string(value)}};
     return backend.WriteStrings(path, section, values);

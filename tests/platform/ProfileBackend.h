@@ -7,6 +7,7 @@
 #include <string_view>
 
 namespace platform {
+using base::Result;
 
 // The error number of a write refused because it would break the file's structure: EINVAL on
 // POSIX, ERROR_INVALID_PARAMETER on Windows.

@@ -1,11 +1,13 @@
 #include "FaultyFileSystem.h"
 
+#include "SystemFailure.h"
+
 #include <cerrno>
 #include <new>
 #include <stdexcept>
 
-using platform::Failure;
-using platform::Result;
+using base::Failure;
+using base::Result;
 namespace fs = std::filesystem;
 
 namespace {
@@ -115,7 +117,7 @@ Result<> FaultyFileSystem::Next(Operation operation, const fs::path& path)
         throw std::length_error("basic_string::_M_create");
     if (error_ == kNotReplaceable)
         return Failure::WithSystemNumber(Failure::Reason::NotReplaceable, EACCES);
-    return Failure::System(error_);
+    return platform::SystemFailure(error_);
 }
 
 Result<std::unique_ptr<platform::OpenFile>>

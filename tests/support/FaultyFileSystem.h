@@ -37,15 +37,15 @@ public:
 
     // Called by the wrapped files before each operation: the failure to return for it, or
     // success to go on with the real one.
-    platform::Result<> Next(Operation operation, const std::filesystem::path& path);
+    base::Result<> Next(Operation operation, const std::filesystem::path& path);
 
-    platform::Result<std::unique_ptr<platform::OpenFile>> Open(const std::filesystem::path& path,
-                                                               platform::Access access,
-                                                               platform::Links links) override;
-    platform::Result<std::unique_ptr<platform::PendingFile>>
+    base::Result<std::unique_ptr<platform::OpenFile>> Open(const std::filesystem::path& path,
+                                                           platform::Access access,
+                                                           platform::Links links) override;
+    base::Result<std::unique_ptr<platform::PendingFile>>
     CreateReplacement(const std::filesystem::path& target, platform::OpenFile* like) override;
-    platform::Result<std::unique_ptr<platform::OpenFile>>
-    CreateNew(const std::filesystem::path& path, std::string_view content) override;
+    base::Result<std::unique_ptr<platform::OpenFile>> CreateNew(const std::filesystem::path& path,
+                                                                std::string_view content) override;
 
 private:
     int at_ = 0;

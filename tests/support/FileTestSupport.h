@@ -2,6 +2,7 @@
 
 #include "FileSystem.h"
 #include "JournalFormat.h"
+#include "SystemFailure.h"
 #include "TempFolder.h"
 
 #include <algorithm>
@@ -22,21 +23,18 @@ inline constexpr int kFolderNotFound = ENOENT;
 inline constexpr int kAccessDenied = EACCES;
 #endif
 
-namespace platform {
+namespace base {
 inline void PrintTo(const Failure& failure, std::ostream* out)
 {
     *out << "failure " << failure.Number() << " (reason " << static_cast<int>(failure.Why()) << ")";
 }
-} // namespace platform
+} // namespace base
 
-inline platform::Failure SystemFailure(int number)
-{
-    return platform::Failure::System(number);
-}
+using platform::SystemFailure;
 
 // What a result failed with, nothing for success, so that a test compares it with what it
 // expects.
-template <class T> std::optional<platform::Failure> FailureOf(const platform::Result<T>& result)
+template <class T> std::optional<base::Failure> FailureOf(const base::Result<T>& result)
 {
     if (result)
         return std::nullopt;

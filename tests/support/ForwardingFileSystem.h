@@ -17,23 +17,23 @@ public:
     {
         return inner_.Probe(path);
     }
-    platform::Result<std::unique_ptr<platform::OpenFile>>
+    base::Result<std::unique_ptr<platform::OpenFile>>
     Open(const std::filesystem::path& path, platform::Access access, platform::Links links) override
     {
         return inner_.Open(path, access, links);
     }
-    platform::Result<std::unique_ptr<platform::PendingFile>>
+    base::Result<std::unique_ptr<platform::PendingFile>>
     CreateReplacement(const std::filesystem::path& target, platform::OpenFile* like) override
     {
         return inner_.CreateReplacement(target, like);
     }
-    platform::Result<std::unique_ptr<platform::OpenFile>>
-    CreateNew(const std::filesystem::path& path, std::string_view content) override
+    base::Result<std::unique_ptr<platform::OpenFile>> CreateNew(const std::filesystem::path& path,
+                                                                std::string_view content) override
     {
         return inner_.CreateNew(path, content);
     }
-    platform::Result<> Remove(const std::filesystem::path& path,
-                              const platform::FileIdentity& identity) override
+    base::Result<> Remove(const std::filesystem::path& path,
+                          const platform::FileIdentity& identity) override
     {
         return inner_.Remove(path, identity);
     }
@@ -41,11 +41,11 @@ public:
     {
         inner_.RemovePendingFiles(folder);
     }
-    platform::Result<std::filesystem::path> Resolve(const std::filesystem::path& path) override
+    base::Result<std::filesystem::path> Resolve(const std::filesystem::path& path) override
     {
         return inner_.Resolve(path);
     }
-    platform::Result<std::filesystem::path> MountRoot(const std::filesystem::path& path) override
+    base::Result<std::filesystem::path> MountRoot(const std::filesystem::path& path) override
     {
         return inner_.MountRoot(path);
     }

@@ -1,6 +1,7 @@
 #include "Elevation.h"
 #include "FileTestSupport.h"
 #include "Platform.h"
+#include "SystemFailure.h"
 #include "TempFolder.h"
 #include "VirtualStore.h"
 #include "WriteAccess.h"
@@ -55,7 +56,7 @@ void Owner(const fs::path& path, uid_t user, gid_t group)
 
 // The answer and whether the file exists, as a child process can report them in its exit status;
 // 255 for a failure.
-int Encoded(const platform::Result<WriteAccess>& access)
+int Encoded(const base::Result<WriteAccess>& access)
 {
     return access ? static_cast<int>(access->answer) * 2 + (access->fileExists ? 1 : 0) : 255;
 }
@@ -107,7 +108,7 @@ TEST(PosixWriteAccess, TheCurrentUser)
 
     const auto aFolder = platform::WriteAccessTo(folder.File("sub"));
     ASSERT_FALSE(aFolder);
-    EXPECT_EQ(aFolder.error().Why(), platform::Failure::Reason::NotARegularFile);
+    EXPECT_EQ(aFolder.error().Why(), base::Failure::Reason::NotARegularFile);
 }
 
 // A save writes where a link leads, so the question is asked there.
@@ -319,7 +320,7 @@ TEST(PosixElevation, IsNeverOffered)
     ASSERT_TRUE(elevation);
     EXPECT_EQ(elevation->elevated, ::geteuid() == 0);
     EXPECT_FALSE(elevation->offerable);
-    const platform::Result<> restart = platform::RestartElevated(0);
+    const base::Result<> restart = platform::RestartElevated(0);
     ASSERT_FALSE(restart);
     EXPECT_EQ(restart.error(), SystemFailure(ENOTSUP));
 }

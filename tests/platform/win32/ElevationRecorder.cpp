@@ -20,13 +20,13 @@
 
 namespace {
 
-std::string Outcome(const platform::Result<platform::DetachedStart>& started)
+std::string Outcome(const base::Result<platform::DetachedStart>& started)
 {
     return started ? std::to_string(static_cast<int>(*started))
                    : "failure " + std::to_string(started.error().Number());
 }
 
-std::string Outcome(const platform::Result<>& restarted)
+std::string Outcome(const base::Result<>& restarted)
 {
     return restarted ? std::string("ok") : "failure " + std::to_string(restarted.error().Number());
 }
@@ -40,7 +40,7 @@ int main(int argc, char** argv)
         return 2;
     const std::string& record = arguments[0];
     const bool first = !std::filesystem::exists(record);
-    const platform::Result<platform::Elevation> elevation = platform::ProcessElevation();
+    const base::Result<platform::Elevation> elevation = platform::ProcessElevation();
     {
         std::ofstream out(record, std::ios::binary | std::ios::app);
         out << "instance\n";

@@ -3,6 +3,7 @@
 #include "FileTestSupport.h"
 #include "LinkedToken.h"
 #include "Platform.h"
+#include "SystemFailure.h"
 #include "TempFolder.h"
 #include "win32/Win32DesktopShell.h"
 

@@ -6,6 +6,7 @@
 #include "JournalStore.h"
 #include "Recovery.h"
 #include "SaveJournal.h"
+#include "SystemFailure.h"
 #include "TempFolder.h"
 #include "WriteChecks.h"
 
@@ -16,7 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Failure;
+using base::Failure;
 using Names = std::vector<std::string>;
 
 // What the core names in code page 1250, whatever the process's ANSI code page; the system keeps

@@ -1,11 +1,13 @@
 #include "Win32Profile.h"
 
 #include "PrivateProfile.h"
+#include "SystemFailure.h"
 
 #include <array>
 #include <windows.h>
 
 namespace platform {
+using base::Result;
 
 const int kInvalidParameter = ERROR_INVALID_PARAMETER;
 
@@ -18,7 +20,7 @@ Result<> WriteOne(const std::string& path, std::string_view section, const Profi
         return {};
     // A refusal must never read as success, even if the system left no error number.
     const DWORD error = GetLastError();
-    return Failure::System(error != ERROR_SUCCESS ? static_cast<int>(error) : ERROR_WRITE_FAULT);
+    return SystemFailure(error != ERROR_SUCCESS ? static_cast<int>(error) : ERROR_WRITE_FAULT);
 }
 
 // Writes the values one by one; the first refusal ends the writing.
@@ -49,12 +51,12 @@ Result<> Win32Profile::WriteStrings(const std::string& path, std::string_view se
     // The system would write these raw and break the file's structure.
     for (const ProfileValue& value : values)
         if (!PrivateProfile::IsWritable(section, value.key, value.value))
-            return Failure::System(kInvalidParameter);
+            return SystemFailure(kInvalidParameter);
     // A read-only file is refused as Windows refuses it, to administrators too; Wine run as root
     // would write it.
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        return Failure::System(ERROR_ACCESS_DENIED);
+        return SystemFailure(ERROR_ACCESS_DENIED);
     return WriteEach(path, section, values);
 }
 

@@ -3,6 +3,7 @@
 #include "../ProfileBackend.h"
 
 namespace platform {
+using base::Result;
 
 // The Windows profile functions themselves, through which the companion reads the same files.
 class Win32Profile final : public ProfileBackend

@@ -2,6 +2,7 @@
 
 #include "../IniConformance.h"
 #include "FileTestSupport.h"
+#include "SystemFailure.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -53,7 +53,7 @@ TEST(Win32WriteAccess, TheCurrentUser)
 
     const auto aFolder = platform::WriteAccessTo(folder.File("sub"));
     ASSERT_FALSE(aFolder);
-    EXPECT_EQ(aFolder.error().Why(), platform::Failure::Reason::NotARegularFile);
+    EXPECT_EQ(aFolder.error().Why(), base::Failure::Reason::NotARegularFile);
 }
 
 // The folder is told as the user knows it: full, whatever form the path had.

@@ -116,7 +116,8 @@ apt install "$(deb dbsetup)" "$(deb dbsetup-cli)"
 python3 tests/e2e/check_installed.py /usr/bin/dbsetup "$program_dir" /usr/bin/dbsetup-cli \
     >/dev/null
 said=$(/usr/bin/dbsetup-cli --version)
-[[ $said == "dbsetup-cli $version" ]] || fail "dbsetup-cli --version says \"$said\", its package is $version"
+[[ $said == "dbsetup-cli $version" ]] ||
+    fail "dbsetup-cli --version says \"$said\", its package is $version"
 
 # The menu entry starts dbsetup in its program folder, as the companion does: a relative Adresa
 # or Passw with a folder part leads where it would from the companion. desktop-file-validate has
@@ -142,7 +143,8 @@ leave_settings
 echo "the admin's" >"$program_dir/notes.txt"
 before=$(settings)
 apt purge dbsetup-cli
-[[ $(settings) == "$before" ]] || fail "purging dbsetup-cli while dbsetup is installed changed $program_dir"
+[[ $(settings) == "$before" ]] ||
+    fail "purging dbsetup-cli while dbsetup is installed changed $program_dir"
 apt remove dbsetup
 [[ $(settings) == "$before" ]] || fail "removing dbsetup changed $program_dir"
 apt purge dbsetup
@@ -182,7 +184,8 @@ if [[ -n $(find "$host" -xdev -name 'libQt6*' -print -quit) ]]; then
 fi
 before=$(listing)
 cp "$(deb dbsetup-cli)" "$host/tmp/"
-if ! in_host apt-get install -y -q "/tmp/$(basename "$(deb dbsetup-cli)")" >"$work/apt.log" 2>&1; then
+if ! in_host apt-get install -y -q "/tmp/$(basename "$(deb dbsetup-cli)")" >"$work/apt.log" \
+    2>&1; then
     cat "$work/apt.log" >&2
     fail "dbsetup-cli does not install on a host without Qt"
 fi
@@ -200,8 +203,8 @@ after=$(listing)
 added=$(comm -13 <(echo "$before") <(echo "$after"))
 gone=$(comm -23 <(echo "$before") <(echo "$after"))
 if [[ -n $added || ($gone != "" && $gone != ./opt) ]]; then
-    fail "on a host without Qt, installing, using and purging dbsetup-cli left: ${added:-nothing};" \
-        "took away: ${gone:-nothing}"
+    fail "on a host without Qt, installing, using and purging dbsetup-cli left:" \
+        "${added:-nothing}; took away: ${gone:-nothing}"
 fi
 
 echo "package: dbsetup and dbsetup-cli $version build with one lintian tag, overridden" \

@@ -21,8 +21,8 @@ packages=(dbsetup dbsetup-cli)
 work=$repo/build-deb
 # What /opt/dbsetup held before, kept outside build-deb/, which each run makes anew.
 kept=$repo/build-deb-kept
-tools/ensure-packages.sh dpkg-dev debhelper cmake ninja-build g++ qt6-base-dev python3 go-md2man \
-    lintian desktop-file-utils man-db xvfb xdotool x11-xserver-utils
+tools/ensure-packages.sh dpkg-dev debhelper cmake ninja-build g++ pkg-config qt6-base-dev python3 \
+    go-md2man lintian desktop-file-utils man-db xvfb xdotool x11-xserver-utils
 minimal_debian=$(tools/build-minimal-debian.sh)
 # The packages and /opt/dbsetup are the machine's: one run at a time, from any working tree.
 exec 8>/run/lock/dbsetup-test-package.lock

@@ -66,7 +66,7 @@ std::optional<TCliUsageError> Assign(TCliValues& values, std::string_view argume
     return std::nullopt;
 }
 
-enum class Option { Ini, Json, DryRun, PasswordStdin, Restart, Help };
+enum class Option { Ini, Json, DryRun, PasswordStdin, Restart, Help, Version };
 
 struct OptionName
 {
@@ -75,7 +75,7 @@ struct OptionName
     bool takesValue;
     bool setOnly;
 };
-constexpr std::array<OptionName, 7> kOptions = {{
+constexpr std::array<OptionName, 9> kOptions = {{
     {"--ini", Option::Ini, true, false},
     {"--json", Option::Json, false, false},
     {"--dry-run", Option::DryRun, false, true},
@@ -83,6 +83,8 @@ constexpr std::array<OptionName, 7> kOptions = {{
     {"--restart", Option::Restart, true, true},
     {"--help", Option::Help, false, false},
     {"-h", Option::Help, false, false},
+    {"--version", Option::Version, false, false},
+    {"-V", Option::Version, false, false},
 }};
 
 // The companion's command line as the dialog takes it: in the code page, started only when it
@@ -108,6 +110,7 @@ base::Result<TCliCommand, TCliUsageError> Parse(const std::vector<std::string>& 
     TCliCommand command;
     bool commandGiven = false;
     bool help = false;
+    bool version = false;
     std::vector<std::string_view> seen;
     std::vector<std::string_view> setOnly;
     std::vector<std::string_view> assignments;
@@ -156,6 +159,9 @@ base::Result<TCliCommand, TCliUsageError> Parse(const std::vector<std::string>& 
             case Option::Help:
                 help = true;
                 break;
+            case Option::Version:
+                version = true;
+                break;
             }
         } else if (!commandGiven) {
             if (argument == "show")
@@ -174,6 +180,11 @@ base::Result<TCliCommand, TCliUsageError> Parse(const std::vector<std::string>& 
     }
     if (help)
         return TCliCommand{};
+    if (version) {
+        TCliCommand shown;
+        shown.kind = TCliCommand::Kind::Version;
+        return shown;
+    }
     if (!commandGiven)
         return Error("Chybí příkaz \"show\" nebo \"set\".");
     if (command.kind == TCliCommand::Kind::Show) {

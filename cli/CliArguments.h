@@ -12,6 +12,7 @@
 //     dbsetup-cli [--ini <file>] set [--json] [--dry-run] [--password-stdin]
 //                 [--restart <command line>] Key=Value...
 //     dbsetup-cli --help
+//     dbsetup-cli --version
 //
 // Options may stand anywhere after the program's name, and take their value as the next argument
 // or after "=". Keys are matched in any letter case.

@@ -17,7 +17,7 @@ struct TCliValues
 // What a run of dbsetup-cli is asked to do.
 struct TCliCommand
 {
-    enum class Kind { Help, Show, Set };
+    enum class Kind { Help, Version, Show, Set };
     Kind kind = Kind::Help;
     // --ini: the program INI file as given (UTF-8); empty for dbsetup.ini beside dbsetup-cli.
     std::string iniFile;

@@ -240,6 +240,10 @@ int Main(const std::vector<std::string>& arguments, TCliConsole& console)
         console.Out(CliTexts::Help());
         return static_cast<int>(TCliExitCode::Done);
     }
+    if (command->kind == TCliCommand::Kind::Version) {
+        console.Out(CliTexts::Version());
+        return static_cast<int>(TCliExitCode::Done);
+    }
     return static_cast<int>(Run(*command, console));
 }
 

@@ -24,11 +24,25 @@ std::string Help()
            "  --password-stdin  heslo je první řádek standardního vstupu\n"
            "  --restart ŘÁDEK   po změně spustí program tímto příkazovým řádkem, jako to dělá\n"
            "                    dialog Nastavení databáze\n"
+           "  -h, --help        vypíše tuto nápovědu\n"
+           "  -V, --version     vypíše verzi programu\n"
+           "\n"
+           "Klíče výstupu --json:\n"
+           "  show   programIni, databaseIni, section, passwordFile, host, user, database,\n"
+           "         passwordSet, limitsEnabled, maxSegmentSQL, minZip (bez klíče Bin null),\n"
+           "         refusedFiles (soubory, které se nepodařilo načíst)\n"
+           "  set    result (\"changed\" nebo \"unchanged\"), dryRun, changedFields,\n"
+           "         writtenFiles, companionStarted\n"
            "\n"
            "Návratové kódy: 0 hotovo (změněno i beze změny), 1 neočekávaná chyba, 2 chybné "
            "použití,\n"
            "3 odmítnutá hodnota, 4 odmítnutý soubor, 5 soubory zapisuje jiný program,\n"
            "6 zápis selhal (soubory byly vráceny).\n";
+}
+
+std::string Version()
+{
+    return "dbsetup-cli " DBSETUP_VERSION "\n";
 }
 
 std::string HelpHint()

@@ -7,6 +7,9 @@
 namespace CliTexts {
 
 std::string Help();
+// The program's name and version ("dbsetup-cli 1.0.0"), as tools that ask a program for its
+// version read them.
+std::string Version();
 // After a usage error: where the help is.
 std::string HelpHint();
 

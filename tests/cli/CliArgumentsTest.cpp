@@ -47,9 +47,12 @@ TEST(CliArguments, OptionsStandAnywhereAndTakeTheirValueEitherWay)
     // The companion's command line goes to the dialog's rules in the code page.
     EXPECT_EQ(Parsed({"set", "--restart", "/opt/účetnictví/companion"}).restartCommand,
               "/opt/účetnictví/companion"_cp1250);
-    // Help wins over anything else.
+    // Help wins over anything else, and the version over anything but help.
     EXPECT_EQ(Parsed({"set", "--help", "Nonsense=1"}).kind, TCliCommand::Kind::Help);
     EXPECT_EQ(Parsed({"-h"}).kind, TCliCommand::Kind::Help);
+    EXPECT_EQ(Parsed({"--version", "--help"}).kind, TCliCommand::Kind::Help);
+    EXPECT_EQ(Parsed({"show", "--version", "Nonsense=1"}).kind, TCliCommand::Kind::Version);
+    EXPECT_EQ(Parsed({"-V"}).kind, TCliCommand::Kind::Version);
 }
 
 TEST(CliArguments, WhatMakesNoCommandIsSaidWithoutRunningAnything)
@@ -64,6 +67,7 @@ TEST(CliArguments, WhatMakesNoCommandIsSaidWithoutRunningAnything)
         {{"get"}, "Neznámý příkaz \"get\": použijte \"show\" nebo \"set\"."},
         {{"set", "--force"}, "Neznámá volba \"--force\"."},
         {{"set", "--json=yes"}, "Volba \"--json\" se zadává bez hodnoty."},
+        {{"--version=1"}, "Volba \"--version\" se zadává bez hodnoty."},
         {{"set", "--ini"}, "Volba \"--ini\" potřebuje hodnotu."},
         {{"set", "--ini="}, "Volba \"--ini\" potřebuje jméno souboru."},
         {{"set", "--ini", "a", "--ini", "b"}, "Volba \"--ini\" je zadána dvakrát."},

@@ -1,15 +1,17 @@
 """End-to-end tests of the built dbsetup-cli: run from a program folder of its own, beside the
 dialog, on real files. Show in text and JSON; set, changed and then unchanged (the files' bytes,
 time stamps and identities checked); a dry run; the password from standard input; the companion
-started only after a change; and what the dialog's OK refuses, refused here with the documented
-exit code and every file as it was.
+started only after a change; what the dialog's OK refuses, refused here with the documented
+exit code and every file as it was; and the help and version, which the man page is made from.
 
-    DBSETUP=<dbsetup> DBSETUP_CLI=<dbsetup-cli> DBSETUP_COMPANION=<companion> python3 test_cli.py
+    DBSETUP=<dbsetup> DBSETUP_CLI=<dbsetup-cli> DBSETUP_COMPANION=<companion> \
+        DBSETUP_VERSION=<version> python3 test_cli.py
 
 Needs no display."""
 
 import json
 import os
+import re
 import socket
 import resource
 import shutil
@@ -26,6 +28,7 @@ from e2e_support import TIMEOUT, cp1250, encode_password, ini, write_files
 from program_cases import COMPUTER_KEY, FULL_SETTINGS, STORED_KEY, LinuxTarget, ProgramFixture
 
 NOBODY = 65534
+README = Path(__file__).resolve().parents[2] / "README.md"
 PROGRAMS = ("dbsetup", "dbsetup-cli")
 
 # Every key already as a save writes it: a save of the same values leaves each file alone.
@@ -406,6 +409,45 @@ class CliTest(CliFixture, unittest.TestCase):
         self.assertIn(f"Nemáte oprávnění měnit soubor \"{self.path('dbsetup.ini')}\".\n"
                       "Smí jej měnit: uživatel \"root\".\n", result.stderr)
         self.assertEqual(self.state(), before)
+
+    def test_version_and_help_read_and_write_nothing(self):
+        write_files(self.folder, SETTLED)
+        before = self.state()
+        for option in ("--version", "-V"):
+            shown = self.cli(option)
+            self.assertEqual((shown.returncode, shown.stdout, shown.stderr),
+                             (0, f"dbsetup-cli {os.environ['DBSETUP_VERSION']}\n", ""))
+        shown = self.cli("--help")
+        self.assertEqual((shown.returncode, shown.stderr), (0, ""))
+        self.assertTrue(shown.stdout.startswith("Nastavení databáze z příkazového řádku.\n"))
+        self.assertEqual(self.state(), before)
+
+    def test_the_help_names_every_option_exit_code_and_json_key(self):
+        """The help is the man page's one source: what the README shows of dbsetup-cli, and every
+        key its JSON output has, must be in it."""
+        help_text = self.cli("--help").stdout
+        readme = README.read_text(encoding="utf-8")
+        start = readme.index("\n## dbsetup-cli")
+        readme = readme[start:readme.index("\n## ", start + 1)]
+
+        options = set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", readme))
+        self.assertTrue(options)
+        self.assertFalse({option for option in options
+                          if not re.search(rf"(?<![\w-]){option}(?![\w-])", help_text)})
+
+        codes = help_text[help_text.index("Návratové kódy:"):]
+        rows = re.findall(r"^\| (\d+) \|", readme[readme.index("| Exit code |"):], re.M)
+        self.assertEqual(sorted(re.findall(r"(?<![\w,])(\d) \w", codes)), rows)
+
+        keys_text = readme[readme.index("stable English keys:"):]
+        readme_keys = set(re.findall(r"`([a-z]\w*)`", keys_text[:keys_text.index("\n- ")]))
+        readme_keys = (readme_keys | set(re.findall(r'"(\w+)":', readme))) - {"null"}
+        write_files(self.folder, SETTLED)
+        printed = {**json.loads(self.cli("show", "--json").stdout),
+                   **json.loads(self.cli("set", "--json", "--dry-run", "Host=h").stdout)}
+        help_keys = set(re.findall(r"\w+", help_text[help_text.index("Klíče výstupu --json:"):]))
+        self.assertFalse(set(printed) - readme_keys, "printed, not in the README")
+        self.assertFalse(readme_keys - help_keys, "in the README, not in the help")
 
     def test_links_no_qt(self):
         if shutil.which("readelf") is None:

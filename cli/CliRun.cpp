@@ -8,7 +8,6 @@
 #include "CommonUtils.h"
 #include "FieldRules.h"
 #include "FormTexts.h"
-#include "Platform.h"
 #include "SettingsSave.h"
 #include "SettingsStart.h"
 
@@ -28,9 +27,9 @@ constexpr std::size_t kLongestPassword = std::size_t{16} << 20;
 // The dialog's INI file beside dbsetup-cli, or the one --ini names.
 base::Result<TProgram, std::string> FindProgram(const TCliCommand& command)
 {
-    std::string iniPath;
+    base::Result<TProgram, TUnusableProgramFolder> program = TUnusableProgramFolder{};
     if (command.iniFile.empty()) {
-        iniPath = CommonUtils::ProgramDir() + platform::DirectorySeparator() + "dbsetup.ini";
+        program = Settings::DialogBesideThisProgram();
     } else {
         // A relative name is taken from the current folder, as a shell user means it; the
         // settings then lie next to the INI file, wherever dbsetup-cli is started from. ".." is
@@ -42,9 +41,8 @@ base::Result<TProgram, std::string> FindProgram(const TCliCommand& command)
             CodePage1250::FromUtf8(std::string(full.begin(), full.end()));
         if (!inCodePage)
             return CliTexts::IniPathUnusable(command.iniFile);
-        iniPath = std::move(*inCodePage);
+        program = Settings::ProgramOfIni(*inCodePage);
     }
-    base::Result<TProgram, TUnusableProgramFolder> program = Settings::ProgramOfIni(iniPath);
     if (!program)
         return TerminalText(FormTexts::UnusableProgramFolder(program.error().spelled));
     return std::move(*program);

@@ -66,8 +66,15 @@ struct TSettingsLocation
 
 namespace Settings {
 
+// The dialog's program file, without the extension the system gives it; its INI file is named
+// after it.
+inline constexpr const char* kDialogProgramName = "dbsetup";
+
 // This program: its folder and INI file, or why they cannot be used.
 base::Result<TProgram, TUnusableProgramFolder> ThisProgram();
+
+// The settings of the dialog beside this program, for dbsetup-cli: its INI file, as ProgramOfIni.
+base::Result<TProgram, TUnusableProgramFolder> DialogBesideThisProgram();
 
 // The settings whose program INI file is iniPath (a full path), for this program when it is a
 // front end of another one, as dbsetup-cli is of the dialog: the folder is the INI file's, and the

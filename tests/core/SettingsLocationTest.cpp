@@ -71,6 +71,8 @@ TEST_F(SettingsLocationTest, BareNamesLieNextToTheProgramAndPathsAreTakenAsTheyA
     const std::string absolute = folder.File("elsewhere/DB.ini");
     const Case cases[] = {
         {"DB2.ini", folder.File("DB2.ini")},
+        // A drive's colon gives no folder part: on Windows too the name lies beside the program.
+        {"C:DB2.ini", folder.File("C:DB2.ini")},
         {relative, relative},
         {absolute, absolute},
         {"", folder.File("DB.ini")},

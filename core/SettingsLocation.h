@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// Section and keys of the program's INI file, and the database INI file's keys. Czech names are
-// code page 1250 bytes, as the files hold them.
+// Section and keys of the program's INI file, and the default names of what it names (the keys
+// of the database INI file are those of the fields, SettingsFields.h). Czech names are code page
+// 1250 bytes, as the files hold them.
 namespace SettingsKeys {
 inline constexpr const char* kIniSection = "Ini";
 inline constexpr const char* kAdresa = "Adresa";
@@ -22,12 +23,6 @@ inline constexpr const char* kComputerNameInSection = "Jm\xE9no po\xE8\xEDta\xE8
 inline constexpr const char* kDefaultSectionName = "Datab\xE1ze";
 inline constexpr const char* kDefaultDatabaseIni = "DB.ini";
 inline constexpr const char* kDefaultPasswordFile = "DB.dat";
-
-inline constexpr const char* kHost = "Host";
-inline constexpr const char* kUser = "User";
-inline constexpr const char* kDatabase = "Database";
-inline constexpr const char* kMaxSegmentSQL = "MaxSegmentSQL";
-inline constexpr const char* kMinZip = "MinZip";
 } // namespace SettingsKeys
 
 // Where the program is, which decides where its settings are: its folder, its own INI file

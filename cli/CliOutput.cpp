@@ -3,6 +3,7 @@
 #include "Captions.h"
 #include "CliTexts.h"
 #include "CodePage1250.h"
+#include "MessageCodes.h"
 
 #include <cstdio>
 
@@ -58,23 +59,6 @@ std::string JsonKey(std::string_view key)
     return json;
 }
 
-const char* KindWord(MessageKind kind)
-{
-    switch (kind) {
-    case MessageKind::Warning:
-        return "warning";
-    case MessageKind::Error:
-        return "error";
-    case MessageKind::Information:
-        return "information";
-    case MessageKind::Confirmation:
-        return "confirmation";
-    case MessageKind::Plain:
-        break;
-    }
-    return "plain";
-}
-
 } // namespace
 
 std::string TerminalText(std::string_view text)
@@ -89,7 +73,7 @@ std::string Message(const TMessage& message, bool json, std::string_view detail)
 {
     const std::string line = message.text.Line();
     if (json) {
-        std::string object = std::string("{\"kind\": \"") + KindWord(message.kind) +
+        std::string object = "{\"kind\": \"" + std::string(MessageCodes::Of(message.kind)) +
                              "\", \"code\": \"" + std::string(message.code) +
                              "\", \"message\": " + JsonString(line);
         if (!detail.empty())

@@ -110,6 +110,23 @@ std::string_view Of(const Notices::LocksTakenOver&)
 
 } // namespace
 
+std::string_view Of(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Warning:
+        return "warning";
+    case MessageKind::Error:
+        return "error";
+    case MessageKind::Information:
+        return "information";
+    case MessageKind::Confirmation:
+        return "confirmation";
+    case MessageKind::Plain:
+        break;
+    }
+    return "plain";
+}
+
 std::string_view Of(const TSaveRefusal& refusal)
 {
     return std::visit([](const auto& why) { return Of(why); }, refusal.why);

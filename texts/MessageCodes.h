@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldRules.h"
+#include "Message.h"
 #include "Notices.h"
 #include "SettingsSave.h"
 
@@ -11,6 +12,8 @@
 // dbsetup-cli section lists them for scripts. A code never changes once given.
 namespace MessageCodes {
 
+// The kind of a message: "error", "warning", "information", "confirmation" or "plain".
+std::string_view Of(MessageKind kind);
 std::string_view Of(const TSaveRefusal& refusal);
 std::string_view Of(TFieldRefusal::Reason reason);
 std::string_view Of(const TNotice& notice);

@@ -6,6 +6,8 @@
 #include "MessageCodes.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace CliOutput {
 namespace {
@@ -48,8 +50,16 @@ std::string Line(std::string_view label, std::string_view value)
 
 namespace Words = CliTexts::Output;
 
-// The fields show grouped by kind: the texts, whether a password is set, the limits.
-constexpr TFieldKind kShownKinds[] = {TFieldKind::Text, TFieldKind::Secret, TFieldKind::Limit};
+// The fields as show tells them, by kind: the texts, whether a password is set, the limits.
+std::vector<const TFieldSpec*> ShownFields()
+{
+    std::vector<const TFieldSpec*> fields;
+    for (const TFieldKind kind : {TFieldKind::Text, TFieldKind::Secret, TFieldKind::Limit})
+        for (const TFieldSpec& field : Settings::kFields)
+            if (field.kind == kind)
+                fields.push_back(&field);
+    return fields;
+}
 
 // A key of the JSON output: the field's key with a small first letter.
 std::string JsonKey(std::string_view key)
@@ -114,18 +124,15 @@ std::string ShowText(const TSettings& settings)
                        Line(Words::kDatabaseIni, TerminalText(location.DatabaseIniPath)) +
                        Line(Words::kSection, TerminalText(settings.Section)) +
                        Line(Words::kPasswordFile, TerminalText(location.PasswordFilePath));
-    for (const TFieldKind kind : kShownKinds)
-        for (const TFieldSpec& field : Settings::kFields) {
-            if (field.kind != kind)
-                continue;
-            if (kind == TFieldKind::Secret)
-                text += Line(Words::kPassword, values.password.empty() ? Words::kPasswordNotSet
-                                                                       : Words::kPasswordSet);
-            else if (kind == TFieldKind::Limit && !location.LimitsEnabled)
-                text += Line(field.key, Words::kLimitsOff);
-            else
-                text += Line(field.key, TerminalText(Settings::ShownText(field, values)));
-        }
+    for (const TFieldSpec* field : ShownFields()) {
+        if (field->kind == TFieldKind::Secret)
+            text += Line(Words::kPassword,
+                         values.password.empty() ? Words::kPasswordNotSet : Words::kPasswordSet);
+        else if (field->kind == TFieldKind::Limit && !location.LimitsEnabled)
+            text += Line(field->key, Words::kLimitsOff);
+        else
+            text += Line(field->key, TerminalText(Settings::ShownText(*field, values)));
+    }
     return text;
 }
 
@@ -141,22 +148,22 @@ std::string ShowJson(const TSettings& settings)
                        ", \"databaseIni\": " + JsonString(location.DatabaseIniPath) +
                        ", \"section\": " + JsonString(settings.Section) +
                        ", \"passwordFile\": " + JsonString(location.PasswordFilePath);
-    for (const TFieldKind kind : kShownKinds) {
-        // Whether the limits are on comes before them.
-        if (kind == TFieldKind::Limit)
-            json += std::string(", \"limitsEnabled\": ") + (limits ? "true" : "false");
-        for (const TFieldSpec& field : Settings::kFields) {
-            if (field.kind != kind)
-                continue;
-            if (kind == TFieldKind::Secret)
-                json += std::string(", \"passwordSet\": ") +
-                        (values.password.empty() ? "false" : "true");
-            else if (kind == TFieldKind::Limit)
-                json += ", \"" + JsonKey(field.key) +
-                        "\": " + (limits ? Settings::ShownText(field, values) : "null");
-            else
-                json += ", \"" + JsonKey(field.key) + "\": " + JsonString(values.*field.text);
+    bool limitsTold = false;
+    for (const TFieldSpec* field : ShownFields()) {
+        if (field->kind == TFieldKind::Secret) {
+            json +=
+                std::string(", \"passwordSet\": ") + (values.password.empty() ? "false" : "true");
+            continue;
         }
+        const std::string key = ", \"" + JsonKey(field->key) + "\": ";
+        if (field->kind == TFieldKind::Text) {
+            json += key + JsonString(values.*field->text);
+            continue;
+        }
+        // Whether the limits are on comes before them.
+        if (!std::exchange(limitsTold, true))
+            json += std::string(", \"limitsEnabled\": ") + (limits ? "true" : "false");
+        json += key + (limits ? Settings::ShownText(*field, values) : "null");
     }
     return json + ", \"refusedFiles\": " + JsonArray(refused) + "}\n";
 }

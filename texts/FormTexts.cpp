@@ -2,7 +2,6 @@
 
 #include "Captions.h"
 #include "CodePage1250.h"
-#include "CommonUtils.h"
 #include "FileLimits.h"
 #include "FileSystem.h"
 #include "MessageCodes.h"
@@ -34,7 +33,7 @@ Text Number(std::int64_t number)
 
 Text Number(const base::Failure& failure)
 {
-    return Text::Value(CommonUtils::IntToText(failure.Number()));
+    return Number(failure.Number());
 }
 
 // " (chyba 13)" after what failed, where the system told why.

@@ -73,7 +73,7 @@ TEST_F(SettingsLocationTest, BareNamesLieNextToTheProgramAndPathsAreTakenAsTheyA
     const Case cases[] = {
         {"DB2.ini", folder.File("DB2.ini")},
         // A drive's colon gives no folder part: on Windows too the name lies beside the program.
-        {"C:DB2.ini", folder.File("C:DB2.ini")},
+        {"C:DB2.ini", folder.Text() + platform::DirectorySeparator() + "C:DB2.ini"},
         {relative, relative},
         {absolute, absolute},
         {"", folder.File("DB.ini")},

@@ -14,18 +14,16 @@ std::vector<std::string> UnsettledPaths(const storage::RecoveryReport& report)
     return paths;
 }
 
-// The VirtualStore copies of the files the companion reads; dbsetup's own INI file is read by
-// dbsetup alone, which is never virtualised.
-std::vector<TNotice> VirtualStoreCopies(const TSettingsLocation& location)
+// The VirtualStore copies of the files the companion reads, each a notice of its own; dbsetup's
+// own INI file is read by dbsetup alone, which is never virtualised.
+void TellVirtualStoreCopies(const TSettingsLocation& location, std::vector<TNotice>& notices)
 {
-    std::vector<TNotice> copies;
     for (const std::string& path : {location.DatabaseIniPath, location.PasswordFilePath}) {
         // Where the system cannot tell, there is nothing to tell the user either.
         const base::Result<std::optional<std::string>> copy = platform::VirtualStoreCopy(path);
         if (copy && *copy)
-            copies.push_back({TNotice::Kind::Warning, Notices::VirtualStoreCopy{path, **copy}});
+            notices.push_back({TNotice::Kind::Warning, Notices::VirtualStoreCopy{path, **copy}});
     }
-    return copies;
 }
 
 // Files only an administrator may change (Program Files): where the system can ask for an
@@ -39,12 +37,6 @@ TNotice Unwritable(std::vector<TSaveRefusal> files, bool restartedForRights)
     unwritable.rightsNotGained = restartedForRights && !(elevation && elevation->elevated);
     unwritable.restartOfferable = !unwritable.rightsNotGained && elevation && elevation->offerable;
     return {TNotice::Kind::Error, std::move(unwritable), true};
-}
-
-void Append(std::vector<TNotice>& notices, std::vector<TNotice> more)
-{
-    for (TNotice& notice : more)
-        notices.push_back(std::move(notice));
 }
 
 } // namespace
@@ -68,7 +60,7 @@ TStartup StartSettings(const TProgram& program, bool restartedForRights)
              true});
     if (std::vector<TSaveRefusal> aliased = AliasedFiles(settings); !aliased.empty())
         notices.push_back({Kind::Error, Notices::AliasedFiles{std::move(aliased)}, true});
-    Append(notices, VirtualStoreCopies(settings.Location));
+    TellVirtualStoreCopies(settings.Location, notices);
     if (std::vector<TSaveRefusal> unwritable = UnwritableFiles(settings); !unwritable.empty())
         notices.push_back(Unwritable(std::move(unwritable), restartedForRights));
     return startup;

@@ -1,6 +1,8 @@
 #include "CliArguments.h"
 
+#include "CliTexts.h"
 #include "CodePage1250.h"
+#include "SettingsLocation.h"
 
 #include <algorithm>
 #include <array>
@@ -9,16 +11,11 @@
 namespace CliArguments {
 namespace {
 
-using Parsed = base::Result<TCliCommand, TCliUsageError>;
+using CliTexts::TUsage;
 
-TCliUsageError Error(std::string message)
+TCliUsageError Error(TUsage usage, std::string_view subject = {})
 {
-    return {std::move(message)};
-}
-
-std::string Quoted(std::string_view text)
-{
-    return "\"" + std::string(text) + "\"";
+    return {CliTexts::UsageError(usage, subject)};
 }
 
 bool SameKey(std::string_view given, std::string_view key)
@@ -29,40 +26,23 @@ bool SameKey(std::string_view given, std::string_view key)
                       [&](char a, char b) { return lower(a) == lower(b); });
 }
 
-// The keys a set takes, by the names the database INI file gives them.
-struct Key
-{
-    std::string_view name;
-    std::optional<std::string> TCliValues::*value;
-};
-constexpr std::array<Key, 5> kKeys = {{
-    {"Host", &TCliValues::host},
-    {"User", &TCliValues::user},
-    {"Database", &TCliValues::database},
-    {"MaxSegmentSQL", &TCliValues::maxSegment},
-    {"MinZip", &TCliValues::minZip},
-}};
-
-// Key=Value into values.
+// Key=Value into values, by the keys of the fields, in any letter case.
 std::optional<TCliUsageError> Assign(TCliValues& values, std::string_view argument)
 {
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
+    const auto field =
+        std::find_if(Settings::kFields.begin(), Settings::kFields.end(),
+                     [&](const TFieldSpec& known) { return SameKey(name, known.key); });
     // Anything on the command line can be read by every user of the computer, and stays in the
-    // shell's history.
-    if (SameKey(name, "Password") || SameKey(name, "Heslo") || SameKey(name, "Passw"))
-        return Error("Heslo se na příkazovém řádku nezadává: pošlete je na standardní vstup a "
-                     "zadejte volbu \"--password-stdin\".");
-    const auto key = std::find_if(kKeys.begin(), kKeys.end(),
-                                  [&](const Key& known) { return SameKey(name, known.name); });
-    if (key == kKeys.end())
-        return Error("Neznámý klíč " + Quoted(name) +
-                     ": nastavit lze \"Host\", \"User\", \"Database\", \"MaxSegmentSQL\" a "
-                     "\"MinZip\".");
-    std::optional<std::string>& value = values.*key->value;
-    if (value)
-        return Error("Klíč " + Quoted(key->name) + " je zadán dvakrát.");
-    value = std::string(argument.substr(equals + 1));
+    // shell's history: the password is taken by no name at all.
+    if ((field != Settings::kFields.end() && field->kind == TFieldKind::Secret) ||
+        SameKey(name, "Heslo") || SameKey(name, SettingsKeys::kPassw))
+        return Error(TUsage::PasswordOnCommandLine);
+    if (field == Settings::kFields.end())
+        return Error(TUsage::UnknownKey, name);
+    if (!values.emplace(field->field, argument.substr(equals + 1)).second)
+        return Error(TUsage::KeyTwice, field->key);
     return std::nullopt;
 }
 
@@ -92,13 +72,11 @@ constexpr std::array<OptionName, 9> kOptions = {{
 std::optional<TCliUsageError> TakeRestart(TCliCommand& command, std::string_view line)
 {
     if (line.find_first_not_of(" \t") == std::string_view::npos)
-        return Error("Volba \"--restart\" potřebuje příkazový řádek programu, který se má "
-                     "spustit.");
+        return Error(TUsage::RestartNeedsCommand);
     std::optional<std::string> inCodePage = CodePage1250::FromUtf8(line);
     // The dialog would start the program with '?' in place of such characters: another program.
     if (!inCodePage)
-        return Error("Příkazový řádek volby \"--restart\" obsahuje znaky, se kterými program "
-                     "neumí pracovat.");
+        return Error(TUsage::RestartUnencodable);
     command.restartCommand = std::move(inCodePage);
     return std::nullopt;
 }
@@ -121,26 +99,26 @@ base::Result<TCliCommand, TCliUsageError> Parse(const std::vector<std::string>& 
             const auto known = std::find_if(kOptions.begin(), kOptions.end(),
                                             [&](const OptionName& o) { return o.name == name; });
             if (known == kOptions.end())
-                return Error("Neznámá volba " + Quoted(name) + ".");
+                return Error(TUsage::UnknownOption, name);
             if (std::find(seen.begin(), seen.end(), known->name) != seen.end())
-                return Error("Volba " + Quoted(known->name) + " je zadána dvakrát.");
+                return Error(TUsage::OptionTwice, known->name);
             seen.push_back(known->name);
             if (known->setOnly)
                 setOnly.push_back(known->name);
             std::optional<std::string_view> value;
             if (name.size() < argument.size()) {
                 if (!known->takesValue)
-                    return Error("Volba " + Quoted(known->name) + " se zadává bez hodnoty.");
+                    return Error(TUsage::OptionWithoutValue, known->name);
                 value = argument.substr(name.size() + 1);
             } else if (known->takesValue) {
                 if (i + 1 == arguments.size())
-                    return Error("Volba " + Quoted(known->name) + " potřebuje hodnotu.");
+                    return Error(TUsage::OptionNeedsValue, known->name);
                 value = arguments[++i];
             }
             switch (known->option) {
             case Option::Ini:
                 if (value->empty())
-                    return Error("Volba \"--ini\" potřebuje jméno souboru.");
+                    return Error(TUsage::IniNeedsFile);
                 command.iniFile = std::string(*value);
                 break;
             case Option::Json:
@@ -169,13 +147,12 @@ base::Result<TCliCommand, TCliUsageError> Parse(const std::vector<std::string>& 
             else if (argument == "set")
                 command.kind = TCliCommand::Kind::Set;
             else
-                return Error("Neznámý příkaz " + Quoted(argument) +
-                             ": použijte \"show\" nebo \"set\".");
+                return Error(TUsage::UnknownCommand, argument);
             commandGiven = true;
         } else if (argument.find('=') != std::string_view::npos) {
             assignments.push_back(argument);
         } else {
-            return Error(Quoted(argument) + " není volba ani přiřazení Klíč=Hodnota.");
+            return Error(TUsage::NotAnAssignment, argument);
         }
     }
     if (help)
@@ -186,12 +163,12 @@ base::Result<TCliCommand, TCliUsageError> Parse(const std::vector<std::string>& 
         return shown;
     }
     if (!commandGiven)
-        return Error("Chybí příkaz \"show\" nebo \"set\".");
+        return Error(TUsage::MissingCommand);
     if (command.kind == TCliCommand::Kind::Show) {
         if (!setOnly.empty())
-            return Error("Volba " + Quoted(setOnly.front()) + " patří jen k příkazu \"set\".");
+            return Error(TUsage::OptionOnlyForSet, setOnly.front());
         if (!assignments.empty())
-            return Error("Příkaz \"show\" nic nenastavuje: " + Quoted(assignments.front()) + ".");
+            return Error(TUsage::ShowSetsNothing, assignments.front());
     }
     for (const std::string_view assignment : assignments)
         if (std::optional<TCliUsageError> refused = Assign(command.values, assignment))

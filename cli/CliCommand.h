@@ -1,18 +1,15 @@
 #pragma once
 
+#include "Message.h"
+#include "SettingsFields.h"
+
+#include <map>
 #include <optional>
 #include <string>
 
-// The values a set gives, as typed on the command line (UTF-8); nothing for a value not given,
-// which keeps what the files hold.
-struct TCliValues
-{
-    std::optional<std::string> host;
-    std::optional<std::string> user;
-    std::optional<std::string> database;
-    std::optional<std::string> maxSegment;
-    std::optional<std::string> minZip;
-};
+// The values a set gives, as typed on the command line (UTF-8), by their fields; a field not given
+// keeps what the files hold.
+using TCliValues = std::map<TField, std::string>;
 
 // What a run of dbsetup-cli is asked to do.
 struct TCliCommand
@@ -30,8 +27,8 @@ struct TCliCommand
     TCliValues values;
 };
 
-// Arguments that make no command: what is wrong, in Czech (UTF-8).
+// Arguments that make no command: what is wrong.
 struct TCliUsageError
 {
-    std::string message;
+    TMessage message;
 };

@@ -5,8 +5,9 @@ namespace CliExitCode {
 TCliExitCode Of(const TSaveRefusal& refusal)
 {
     // Only a save that waited for another one in vain may well go through on the next try.
-    return refusal.reason == TSaveRefusal::Reason::Busy ? TCliExitCode::Busy
-                                                        : TCliExitCode::FileRefused;
+    const storage::LockRefusal* lock = refusal.Lock();
+    return lock && lock->reason == storage::LockRefusal::Reason::Busy ? TCliExitCode::Busy
+                                                                      : TCliExitCode::FileRefused;
 }
 
 TCliExitCode Of(const TSaveProblem& problem)

@@ -1,8 +1,13 @@
 #include "CliOutput.h"
 
+#include "Captions.h"
+#include "CliTexts.h"
 #include "CodePage1250.h"
+#include "MessageCodes.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace CliOutput {
 namespace {
@@ -43,9 +48,25 @@ std::string Line(std::string_view label, std::string_view value)
     return line + std::string(value) + "\n";
 }
 
-std::string Limit(std::int32_t value)
+namespace Words = CliTexts::Output;
+
+// The fields as show tells them, by kind: the texts, whether a password is set, the limits.
+std::vector<const TFieldSpec*> ShownFields()
 {
-    return std::to_string(Settings::InLimitRange(value));
+    std::vector<const TFieldSpec*> fields;
+    for (const TFieldKind kind : {TFieldKind::Text, TFieldKind::Secret, TFieldKind::Limit})
+        for (const TFieldSpec& field : Settings::kFields)
+            if (field.kind == kind)
+                fields.push_back(&field);
+    return fields;
+}
+
+// A key of the JSON output: the field's key with a small first letter.
+std::string JsonKey(std::string_view key)
+{
+    std::string json(key);
+    json.front() = static_cast<char>(json.front() - 'A' + 'a');
+    return json;
 }
 
 } // namespace
@@ -53,29 +74,27 @@ std::string Limit(std::int32_t value)
 std::string TerminalText(std::string_view text)
 {
     std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char byte = static_cast<unsigned char>(text[i]);
-        if (byte == '\r') {
-            shown += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else if (byte == '\n' || byte == '\t' || !IsControl(byte)) {
-            shown += static_cast<char>(byte);
-        } else {
-            shown += '?';
-        }
-    }
+    for (const char c : text)
+        shown += c == '\t' || !IsControl(static_cast<unsigned char>(c)) ? c : '?';
     return CodePage1250::ToUtf8(shown);
 }
 
-std::string Error(std::string_view text)
+std::string Message(const TMessage& message, bool json, std::string_view detail)
 {
-    return "Chyba: " + std::string(text) + "\n";
-}
-
-std::string Warning(std::string_view text)
-{
-    return "Varování: " + std::string(text) + "\n";
+    const std::string line = message.text.Line();
+    if (json) {
+        std::string object = "{\"kind\": \"" + std::string(MessageCodes::Of(message.kind)) +
+                             "\", \"code\": \"" + std::string(message.code) +
+                             "\", \"message\": " + JsonString(line);
+        if (!detail.empty())
+            object += ", \"detail\": " + JsonString(CodePage1250::FromUtf8OrReplaced(detail));
+        return object + "}\n";
+    }
+    const std::string title = Captions::Title(message.kind);
+    std::string shown = (title.empty() ? "" : title + ": ") + TerminalText(line) + "\n";
+    if (!detail.empty())
+        shown += std::string(detail) + "\n";
+    return shown;
 }
 
 std::string JsonString(std::string_view text)
@@ -101,19 +120,20 @@ std::string ShowText(const TSettings& settings)
 {
     const TSettingsLocation& location = settings.Location;
     const TFieldTexts& values = settings.Values;
-    std::string text = Line("Soubor programu", TerminalText(location.ProgramIniPath)) +
-                       Line("Soubor databáze", TerminalText(location.DatabaseIniPath)) +
-                       Line("Sekce", TerminalText(settings.Section)) +
-                       Line("Soubor s heslem", TerminalText(location.PasswordFilePath)) +
-                       Line("Host", TerminalText(values.host)) +
-                       Line("User", TerminalText(values.user)) +
-                       Line("Database", TerminalText(values.database)) +
-                       Line("Heslo", values.password.empty() ? "nezadáno" : "zadáno");
-    if (location.LimitsEnabled)
-        return text + Line("MaxSegmentSQL", Limit(values.maxSegment)) +
-               Line("MinZip", Limit(values.minZip));
-    return text + Line("MaxSegmentSQL", "nepoužívá se (klíč Bin)") +
-           Line("MinZip", "nepoužívá se (klíč Bin)");
+    std::string text = Line(Words::kProgramIni, TerminalText(location.ProgramIniPath)) +
+                       Line(Words::kDatabaseIni, TerminalText(location.DatabaseIniPath)) +
+                       Line(Words::kSection, TerminalText(settings.Section)) +
+                       Line(Words::kPasswordFile, TerminalText(location.PasswordFilePath));
+    for (const TFieldSpec* field : ShownFields()) {
+        if (field->kind == TFieldKind::Secret)
+            text += Line(Words::kPassword,
+                         values.password.empty() ? Words::kPasswordNotSet : Words::kPasswordSet);
+        else if (field->kind == TFieldKind::Limit && !location.LimitsEnabled)
+            text += Line(field->key, Words::kLimitsOff);
+        else
+            text += Line(field->key, TerminalText(Settings::ShownText(*field, values)));
+    }
+    return text;
 }
 
 std::string ShowJson(const TSettings& settings)
@@ -124,17 +144,28 @@ std::string ShowJson(const TSettings& settings)
     for (const TRefusedFile& file : Settings::RefusedFiles(settings))
         refused.push_back(file.Path);
     const bool limits = location.LimitsEnabled;
-    return "{\"programIni\": " + JsonString(location.ProgramIniPath) +
-           ", \"databaseIni\": " + JsonString(location.DatabaseIniPath) +
-           ", \"section\": " + JsonString(settings.Section) +
-           ", \"passwordFile\": " + JsonString(location.PasswordFilePath) +
-           ", \"host\": " + JsonString(values.host) + ", \"user\": " + JsonString(values.user) +
-           ", \"database\": " + JsonString(values.database) +
-           ", \"passwordSet\": " + (values.password.empty() ? "false" : "true") +
-           ", \"limitsEnabled\": " + (limits ? "true" : "false") +
-           ", \"maxSegmentSQL\": " + (limits ? Limit(values.maxSegment) : "null") +
-           ", \"minZip\": " + (limits ? Limit(values.minZip) : "null") +
-           ", \"refusedFiles\": " + JsonArray(refused) + "}\n";
+    std::string json = "{\"programIni\": " + JsonString(location.ProgramIniPath) +
+                       ", \"databaseIni\": " + JsonString(location.DatabaseIniPath) +
+                       ", \"section\": " + JsonString(settings.Section) +
+                       ", \"passwordFile\": " + JsonString(location.PasswordFilePath);
+    bool limitsTold = false;
+    for (const TFieldSpec* field : ShownFields()) {
+        if (field->kind == TFieldKind::Secret) {
+            json +=
+                std::string(", \"passwordSet\": ") + (values.password.empty() ? "false" : "true");
+            continue;
+        }
+        const std::string key = ", \"" + JsonKey(field->key) + "\": ";
+        if (field->kind == TFieldKind::Text) {
+            json += key + JsonString(values.*field->text);
+            continue;
+        }
+        // Whether the limits are on comes before them.
+        if (!std::exchange(limitsTold, true))
+            json += std::string(", \"limitsEnabled\": ") + (limits ? "true" : "false");
+        json += key + (limits ? Settings::ShownText(*field, values) : "null");
+    }
+    return json + ", \"refusedFiles\": " + JsonArray(refused) + "}\n";
 }
 
 std::string SaveText(const TSaveReport& report, bool dryRun,
@@ -142,18 +173,18 @@ std::string SaveText(const TSaveReport& report, bool dryRun,
 {
     std::string text;
     if (dryRun)
-        text += "Zkouška nanečisto (dry run): nic nebylo zapsáno.\n";
+        text += std::string(Words::kDryRun) + "\n";
     if (!report.written)
-        return text + "Beze změny (unchanged): soubory už obsahují zadané hodnoty.\n";
-    text += dryRun ? "Změnilo by se (changed)" : "Změněno (changed)";
+        return text + Words::kUnchanged + "\n";
+    text += dryRun ? Words::kWouldChange : Words::kChanged;
     text += report.changedFields.empty() ? std::string(".\n")
                                          : ": " + Joined(report.changedFields, ", ") + "\n";
     std::vector<std::string> files;
     for (const std::string& path : report.writtenFiles)
         files.push_back(TerminalText(path));
-    text += Line(dryRun ? "Zapsalo by se do" : "Zapsáno do", Joined(files, ", "));
+    text += Line(dryRun ? Words::kWouldWriteTo : Words::kWrittenTo, Joined(files, ", "));
     if (started)
-        text += Line("Spuštěno", TerminalText(*started));
+        text += Line(Words::kStarted, TerminalText(*started));
     return text;
 }
 

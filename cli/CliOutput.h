@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Message.h"
 #include "SettingsFiles.h"
 #include "SettingsSave.h"
 
@@ -11,13 +12,14 @@
 // stable English keys. Texts of the settings come in code page 1250, as the core holds them.
 namespace CliOutput {
 
-// A text of the settings for a terminal: UTF-8, its line breaks as LF, and each control
-// character that could steer the terminal shown as '?'.
+// A text of the settings for a terminal: UTF-8, each control character that could steer the
+// terminal or break the line shown as '?'.
 std::string TerminalText(std::string_view text);
 
-// A message for standard error, its kind named as the dialog's box titles it; text in UTF-8.
-std::string Error(std::string_view text);
-std::string Warning(std::string_view text);
+// A message for standard error, on one line: its kind first, as the dialog's box titles it
+// ("Chyba: ..."), or with json a JSON object with its kind, code and text. detail: the system's
+// own words for an unexpected error (UTF-8), on a line of their own or in the object.
+std::string Message(const TMessage& message, bool json, std::string_view detail = {});
 
 // A text of the settings as a JSON string, quotes included.
 std::string JsonString(std::string_view text);

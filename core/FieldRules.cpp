@@ -3,6 +3,7 @@
 #include "PrivateProfile.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace Settings {
 
@@ -20,25 +21,38 @@ base::Result<void, TFieldRefusal> CheckFields(const TFieldTexts& fields,
     if (!cannotEncode(TField::Database) &&
         fields.database.find_first_not_of(' ') == std::string::npos)
         return TFieldRefusal{TFieldRefusal::Reason::BlankName, TField::Database};
-    const struct
-    {
-        TField field;
-        const std::string& text;
+    for (const TFieldSpec& field : kFields) {
+        if (!field.text)
+            continue;
+        const std::string& text = fields.*field.text;
         // The password goes into its own file, whole; the others are INI values.
-        bool iniValue;
-    } texts[] = {{TField::Host, fields.host, true},
-                 {TField::User, fields.user, true},
-                 {TField::Password, fields.password, false},
-                 {TField::Database, fields.database, true}};
-    for (const auto& text : texts) {
-        if (cannotEncode(text.field) ||
-            (text.iniValue && !PrivateProfile::IsWritableValue(text.text)))
-            return TFieldRefusal{TFieldRefusal::Reason::Unstorable, text.field};
+        const bool iniValue = field.kind == TFieldKind::Text;
+        if (cannotEncode(field.field) || (iniValue && !PrivateProfile::IsWritableValue(text)))
+            return TFieldRefusal{TFieldRefusal::Reason::Unstorable, field.field};
         // The companion would read back only the first part of a longer value.
-        if (text.iniValue && text.text.size() > MaxIniValueLength())
-            return TFieldRefusal{TFieldRefusal::Reason::TooLong, text.field};
+        if (iniValue && text.size() > MaxIniValueLength())
+            return TFieldRefusal{TFieldRefusal::Reason::TooLong, field.field};
     }
     return {};
+}
+
+base::Result<std::int32_t, TFieldRefusal> LimitOfText(const TFieldSpec& field,
+                                                      std::string_view given, bool limitsEnabled)
+{
+    using Reason = TFieldRefusal::Reason;
+    if (!limitsEnabled)
+        return TFieldRefusal{Reason::LimitsOff, field.field};
+    std::uint64_t value = 0;
+    const char* end = given.data() + given.size();
+    const auto [stop, error] = std::from_chars(given.data(), end, value);
+    if (given.empty() || stop != end ||
+        (error != std::errc() && error != std::errc::result_out_of_range))
+        return TFieldRefusal{Reason::NotANumber, field.field, std::string(given)};
+    if (error == std::errc::result_out_of_range ||
+        value < static_cast<std::uint64_t>(field.range.minimum) ||
+        value > static_cast<std::uint64_t>(field.range.maximum))
+        return TFieldRefusal{Reason::OutOfRange, field.field, std::string(given)};
+    return static_cast<std::int32_t>(value);
 }
 
 } // namespace Settings

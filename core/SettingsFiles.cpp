@@ -11,9 +11,11 @@ namespace Settings {
 namespace {
 
 // The file at path as it is now; a missing file is no refusal, it reads as defaults.
-TSettingsFile ReadSettingsFile(const std::string& path, const std::vector<std::string>& unsettled)
+TSettingsFile ReadSettingsFile(TFileRole role, const std::string& path,
+                               const std::vector<std::string>& unsettled)
 {
     TSettingsFile file;
+    file.Role = role;
     file.Path = path;
     if (std::find(unsettled.begin(), unsettled.end(), storage::ResolvedPath(path)) !=
         unsettled.end()) {
@@ -34,26 +36,27 @@ TSettingsFile ReadSettingsFile(const std::string& path, const std::vector<std::s
 }
 
 // Each file is read once, however many of the names lead to it.
-TSettingsFile ReadOnce(const std::string& path, const std::vector<const TSettingsFile*>& read,
+TSettingsFile ReadOnce(TFileRole role, const std::string& path,
+                       const std::vector<const TSettingsFile*>& read,
                        const std::vector<std::string>& unsettled)
 {
     for (const TSettingsFile* file : read)
         if (platform::SameFile(file->Path, path)) {
             TSettingsFile same = *file;
+            same.Role = role;
             same.Path = path;
             return same;
         }
-    return ReadSettingsFile(path, unsettled);
+    return ReadSettingsFile(role, path, unsettled);
 }
 
 // Reads the database INI file and the password file where settings.Location says, and the values
 // in them.
 void ReadDatabaseFiles(TSettings& settings, const std::vector<std::string>& unsettled)
 {
-    using namespace SettingsKeys;
-    settings.DatabaseIni =
-        ReadOnce(settings.Location.DatabaseIniPath, {&settings.ProgramIni}, unsettled);
-    settings.PasswordFile = ReadOnce(settings.Location.PasswordFilePath,
+    settings.DatabaseIni = ReadOnce(TFileRole::DatabaseIni, settings.Location.DatabaseIniPath,
+                                    {&settings.ProgramIni}, unsettled);
+    settings.PasswordFile = ReadOnce(TFileRole::PasswordFile, settings.Location.PasswordFilePath,
                                      {&settings.ProgramIni, &settings.DatabaseIni}, unsettled);
 
     const IniView databaseIni(settings.DatabaseIni.Refusal
@@ -61,12 +64,11 @@ void ReadDatabaseFiles(TSettings& settings, const std::vector<std::string>& unse
                                   : std::string_view(settings.DatabaseIni.Content));
     TFieldTexts& values = settings.Values;
     values = {};
-    values.host = databaseIni.ReadText(settings.Section, kHost, "");
-    values.user = databaseIni.ReadText(settings.Section, kUser, "");
-    values.database = databaseIni.ReadText(settings.Section, kDatabase, "");
-    if (settings.Location.LimitsEnabled) {
-        values.maxSegment = databaseIni.ReadInteger(settings.Section, kMaxSegmentSQL, 0);
-        values.minZip = databaseIni.ReadInteger(settings.Section, kMinZip, 0);
+    for (const TFieldSpec& field : kFields) {
+        if (field.kind == TFieldKind::Text)
+            values.*field.text = databaseIni.ReadText(settings.Section, field.key, "");
+        else if (field.kind == TFieldKind::Limit && settings.Location.LimitsEnabled)
+            values.*field.number = databaseIni.ReadInteger(settings.Section, field.key, 0);
     }
     // A password file that is another settings file, or the program, holds no password: the
     // start tells of it, and a save refuses it.
@@ -82,16 +84,11 @@ void ReadDatabaseFiles(TSettings& settings, const std::vector<std::string>& unse
 
 } // namespace
 
-std::int32_t InLimitRange(std::int32_t value)
-{
-    return std::clamp(value, kLimitMinimum, kLimitMaximum);
-}
-
 TSettings ReadSettings(const TProgram& program, const std::vector<std::string>& unsettled)
 {
     TSettings settings;
     settings.Program = program;
-    settings.ProgramIni = ReadSettingsFile(program.IniPath, unsettled);
+    settings.ProgramIni = ReadSettingsFile(TFileRole::ProgramIni, program.IniPath, unsettled);
     const IniView programIni(settings.ProgramIni.Refusal
                                  ? std::string_view()
                                  : std::string_view(settings.ProgramIni.Content));
@@ -114,7 +111,7 @@ TSettings ReadFilesAgain(const TSettings& settings)
     now.Location = settings.Location;
     now.Section = settings.Section;
     now.UntrustedKeys = settings.UntrustedKeys;
-    now.ProgramIni = ReadSettingsFile(settings.ProgramIni.Path, {});
+    now.ProgramIni = ReadSettingsFile(TFileRole::ProgramIni, settings.ProgramIni.Path, {});
     ReadDatabaseFiles(now, {});
     // The key is the one the start settled on, whatever the file holds now.
     now.PasswordKey = settings.PasswordKey;
@@ -131,7 +128,7 @@ std::vector<TRefusedFile> RefusedFiles(const TSettings& settings)
             return platform::SameFile(r.Path, file->Path);
         });
         if (!told)
-            refused.push_back({file->Path, *file->Refusal, file->InterruptedSave});
+            refused.push_back({file->Role, file->Path, *file->Refusal, file->InterruptedSave});
     }
     return refused;
 }

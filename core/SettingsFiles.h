@@ -2,6 +2,7 @@
 
 #include "PasswordFileFormat.h"
 #include "Result.h"
+#include "SettingsFields.h"
 #include "SettingsLocation.h"
 
 #include <cstdint>
@@ -9,9 +10,21 @@
 #include <string>
 #include <vector>
 
+// What a file is to the settings: one of the three files a save writes, or a program whose files
+// they are (this one, or the dialog beside dbsetup-cli), which a save must never write over.
+enum class TFileRole { ProgramIni, DatabaseIni, PasswordFile, Program };
+
+// A file as the settings name it: where they name it, and what it is to them.
+struct TNamedFile
+{
+    TFileRole role;
+    std::string path;
+};
+
 // A settings file as the program read it when it started: once, whole.
 struct TSettingsFile
 {
+    TFileRole Role = TFileRole::ProgramIni;
     std::string Path;
     bool Exists = false;
     std::string Content;
@@ -26,22 +39,11 @@ struct TSettingsFile
 // A settings file refused when the program started.
 struct TRefusedFile
 {
+    TFileRole Role;
     std::string Path;
     base::Failure Refusal;
     // The file still has a journal of an interrupted save that could not be settled.
     bool InterruptedSave = false;
-};
-
-// The values of the settings, in code page 1250: as the files hold them, or as the user edited
-// them for a save.
-struct TFieldTexts
-{
-    std::string host;
-    std::string user;
-    std::string password;
-    std::string database;
-    std::int32_t maxSegment = 0;
-    std::int32_t minZip = 0;
 };
 
 // Everything the program knows of its settings after it started: where they are, each file as
@@ -67,11 +69,6 @@ struct TSettings
 };
 
 namespace Settings {
-
-// The smallest and largest value of a size limit; a value outside is brought to the nearer end.
-inline constexpr std::int32_t kLimitMinimum = 65536;
-inline constexpr std::int32_t kLimitMaximum = 16777216;
-std::int32_t InLimitRange(std::int32_t value);
 
 // Reads the settings of program: its INI file, then the database INI file and the password
 // file it names, each once. Files in unsettled (paths of files whose interrupted save could not

@@ -1,6 +1,7 @@
 #include "SettingsLocation.h"
 
 #include "CommonUtils.h"
+#include "PathRules.h"
 #include "Platform.h"
 
 namespace Settings {
@@ -8,16 +9,23 @@ namespace {
 
 std::string InDirectory(const std::string& directory, const std::string& fileName)
 {
-    return directory + platform::DirectorySeparator() + fileName;
+    return PathRules::InFolder(directory, fileName, platform::DirectorySeparator());
 }
 
 // A bare file name lies next to the program; anything with a directory part is taken as it is,
 // relative or not.
 std::string ResolveNextToProgram(const std::string& programDir, const std::string& path)
 {
-    if (path.find(platform::DirectorySeparator()) != std::string::npos)
+    if (PathRules::HasFolderPart(path, platform::DirectorySeparator()))
         return path;
     return InDirectory(programDir, path);
+}
+
+// The INI file of a program in dir, by the name of its file without the extension: beside it,
+// named after it.
+std::string ProgramIniPath(const std::string& dir, const std::string& programName)
+{
+    return InDirectory(dir, programName + ".ini");
 }
 
 std::string OrDefault(const std::string& value, const char* defaultValue)
@@ -33,8 +41,13 @@ base::Result<TProgram, TUnusableProgramFolder> ThisProgram()
     if (executable.empty())
         return TUnusableProgramFolder{CommonUtils::PathDir(platform::ExecutablePathAsSpelled())};
     const std::string dir = CommonUtils::ProgramDir();
-    return TProgram{dir, InDirectory(dir, CommonUtils::FileBaseName(executable) + ".ini"),
-                    executable};
+    return TProgram{dir, ProgramIniPath(dir, CommonUtils::FileBaseName(executable)), executable};
+}
+
+base::Result<TProgram, TUnusableProgramFolder> DialogBesideThisProgram()
+{
+    const std::string dir = CommonUtils::ProgramDir();
+    return ProgramOfIni(ProgramIniPath(dir, kDialogProgramName));
 }
 
 base::Result<TProgram, TUnusableProgramFolder> ProgramOfIni(const std::string& iniPath)

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// Section and keys of the program's INI file, and the database INI file's keys. Czech names are
-// code page 1250 bytes, as the files hold them.
+// Section and keys of the program's INI file, and the default names of what it names (the keys
+// of the database INI file are those of the fields, SettingsFields.h). Czech names are code page
+// 1250 bytes, as the files hold them.
 namespace SettingsKeys {
 inline constexpr const char* kIniSection = "Ini";
 inline constexpr const char* kAdresa = "Adresa";
@@ -22,12 +23,6 @@ inline constexpr const char* kComputerNameInSection = "Jm\xE9no po\xE8\xEDta\xE8
 inline constexpr const char* kDefaultSectionName = "Datab\xE1ze";
 inline constexpr const char* kDefaultDatabaseIni = "DB.ini";
 inline constexpr const char* kDefaultPasswordFile = "DB.dat";
-
-inline constexpr const char* kHost = "Host";
-inline constexpr const char* kUser = "User";
-inline constexpr const char* kDatabase = "Database";
-inline constexpr const char* kMaxSegmentSQL = "MaxSegmentSQL";
-inline constexpr const char* kMinZip = "MinZip";
 } // namespace SettingsKeys
 
 // Where the program is, which decides where its settings are: its folder, its own INI file
@@ -66,8 +61,15 @@ struct TSettingsLocation
 
 namespace Settings {
 
+// The dialog's program file, without the extension the system gives it; its INI file is named
+// after it.
+inline constexpr const char* kDialogProgramName = "dbsetup";
+
 // This program: its folder and INI file, or why they cannot be used.
 base::Result<TProgram, TUnusableProgramFolder> ThisProgram();
+
+// The settings of the dialog beside this program, for dbsetup-cli: its INI file, as ProgramOfIni.
+base::Result<TProgram, TUnusableProgramFolder> DialogBesideThisProgram();
 
 // The settings whose program INI file is iniPath (a full path), for this program when it is a
 // front end of another one, as dbsetup-cli is of the dialog: the folder is the INI file's, and the

@@ -18,25 +18,28 @@ namespace {
 using Reason = TSaveRefusal::Reason;
 using Check = base::Result<void, TSaveRefusal>;
 
-TSaveRefusal Refusal(Reason reason, std::string path, std::string other = {},
-                     std::optional<base::Failure> failure = std::nullopt)
+TNamedFile Named(const TSettingsFile& file)
 {
-    return {reason, std::move(path), std::move(other), failure, std::nullopt};
+    return {file.Role, file.Path};
+}
+
+// The fields a save writes: the limits only where they are edited; with the limits off, whatever
+// the file holds for them stays.
+std::vector<const TFieldSpec*> SavedFields(const TSettingsLocation& location)
+{
+    std::vector<const TFieldSpec*> fields;
+    for (const TFieldSpec& field : kFields)
+        if (field.kind != TFieldKind::Limit || location.LimitsEnabled)
+            fields.push_back(&field);
+    return fields;
 }
 
 std::vector<TIniValue> DatabaseIniValues(const TSettings& settings, const TFieldTexts& fields)
 {
-    using namespace SettingsKeys;
-    std::vector<TIniValue> values = {
-        {kHost, fields.host},
-        {kUser, fields.user},
-        {kDatabase, fields.database},
-    };
-    // With the limits off, whatever the file holds for them stays.
-    if (settings.Location.LimitsEnabled) {
-        values.push_back({kMaxSegmentSQL, IniFile::IntegerText(fields.maxSegment)});
-        values.push_back({kMinZip, IniFile::IntegerText(fields.minZip)});
-    }
+    std::vector<TIniValue> values;
+    for (const TFieldSpec* field : SavedFields(settings.Location))
+        if (field->kind != TFieldKind::Secret)
+            values.push_back({field->key, StoredText(*field, fields)});
     return values;
 }
 
@@ -90,42 +93,30 @@ Check SectionCanBeReadBack(const TSettings& settings, const TFieldTexts& fields)
 {
     const std::string section = DatabaseSection(settings.Location);
     if (!IniFile::CanWrite(section, DatabaseIniValues(settings, fields)))
-        return Refusal(Reason::SectionName, settings.Location.DatabaseIniPath, section);
+        return TSaveRefusal{Reason::SectionName, Named(settings.DatabaseIni), {}, section};
     return {};
-}
-
-TSaveRefusal FromStorage(const storage::WriteRefusal& refusal, const std::string& path)
-{
-    using Storage = storage::WriteRefusal::Reason;
-    static constexpr std::pair<Storage, Reason> kReasons[] = {
-        {Storage::NotAFile, Reason::NotAFile},
-        {Storage::MissingFolder, Reason::MissingFolder},
-        {Storage::TooLarge, Reason::TooLarge},
-        {Storage::FileSizeLimit, Reason::FileSizeLimit},
-        {Storage::NotWritable, Reason::NotWritable},
-        {Storage::InUse, Reason::InUse},
-        {Storage::NameTooLong, Reason::NameTooLong},
-    };
-    Reason reason = Reason::NotWritable;
-    for (const auto& [from, to] : kReasons)
-        if (from == refusal.reason)
-            reason = to;
-    return {reason, path, {}, refusal.failure, refusal.access};
 }
 
 // The file as it was read at start (at), and as the save found it now (now).
 Check CanBeSaved(const TSettingsFile& atStart, const PlannedFile& now)
 {
     if (atStart.Refusal)
-        return Refusal(Reason::RefusedAtStart, atStart.Path, {}, atStart.Refusal);
-    if (now.file->Refusal) {
-        const bool notAFile = now.file->Refusal->RefusedReading();
-        return Refusal(notAFile ? Reason::NotAFile : Reason::Unreadable, now.file->Path, {},
-                       now.file->Refusal);
+        return TSaveRefusal{Reason::RefusedAtStart, Named(atStart), {}, {}, atStart.Refusal};
+    if (const std::optional<base::Failure>& refusal = now.file->Refusal) {
+        // What is no settings file now is one a write would refuse too.
+        if (refusal->RefusedReading()) {
+            const bool tooLarge = refusal->Why() == base::Failure::Reason::TooLarge;
+            return TSaveRefusal{storage::WriteRefusal{tooLarge
+                                                          ? storage::WriteRefusal::Reason::TooLarge
+                                                          : storage::WriteRefusal::Reason::NotAFile,
+                                                      refusal, std::nullopt},
+                                Named(*now.file)};
+        }
+        return TSaveRefusal{Reason::Unreadable, Named(*now.file), {}, {}, refusal};
     }
     if (base::Result<void, storage::WriteRefusal> checked = storage::CheckWrite(now.change);
         !checked)
-        return FromStorage(checked.error(), now.file->Path);
+        return TSaveRefusal{checked.error(), Named(*now.file)};
     return {};
 }
 
@@ -137,8 +128,8 @@ Check CheckPlan(const TSettings& start, const TSettings& now, const TFieldTexts&
     // A key read cut short names another file, or section, than the one it holds: writing it
     // back, or into what it names, would go astray.
     if (!start.UntrustedKeys.empty())
-        return Refusal(Reason::UntrustedValue, start.Location.ProgramIniPath,
-                       start.UntrustedKeys.front());
+        return TSaveRefusal{
+            Reason::UntrustedValue, Named(start.ProgramIni), {}, start.UntrustedKeys.front()};
     if (std::vector<TSaveRefusal> aliased = AliasedFiles(now); !aliased.empty())
         return aliased.front();
     if (Check checked = SectionCanBeReadBack(now, fields); !checked)
@@ -153,15 +144,21 @@ Check CheckPlan(const TSettings& start, const TSettings& now, const TFieldTexts&
     return {};
 }
 
+// The file of the plan that storage names by path; null for none (the journal).
+const PlannedFile* PlannedAt(const std::vector<PlannedFile>& plan, const std::string& path)
+{
+    for (const PlannedFile& file : plan)
+        if (file.file->Path == path)
+            return &file;
+    return nullptr;
+}
+
 TWriteFailure FromStorage(const storage::WriteFailure& failure,
                           const std::vector<PlannedFile>& plan)
 {
-    TWriteFailure written{failure.path, failure.failure, false, failure.folders,
-                          failure.putBackLater};
-    for (const PlannedFile& file : plan)
-        if (file.file->Path == failure.path)
-            written.passwordFile = file.passwordFile;
-    return written;
+    const PlannedFile* file = PlannedAt(plan, failure.path);
+    return {failure.path, failure.failure, file && file->passwordFile, failure.folders,
+            failure.putBackLater};
 }
 
 // The plan's changes, taken out of it: what is left of the plan still names its files.
@@ -197,34 +194,7 @@ TSaveReport Report(const TSettings& now, const TFieldTexts& fields,
 // the reading and the writing.
 constexpr int kAttempts = 3;
 
-// The fields a save writes, with their keys; the limits only where they are edited.
-struct Field
-{
-    const char* name;
-    std::string TFieldTexts::*text = nullptr;
-    std::int32_t TFieldTexts::*number = nullptr;
-};
-std::vector<Field> FieldsOf(const TSettingsLocation& location)
-{
-    using namespace SettingsKeys;
-    std::vector<Field> fields = {{kHost, &TFieldTexts::host},
-                                 {kUser, &TFieldTexts::user},
-                                 {"Password", &TFieldTexts::password},
-                                 {kDatabase, &TFieldTexts::database}};
-    if (location.LimitsEnabled) {
-        fields.push_back({kMaxSegmentSQL, nullptr, &TFieldTexts::maxSegment});
-        fields.push_back({kMinZip, nullptr, &TFieldTexts::minZip});
-    }
-    return fields;
-}
-
-// A field's value as a save writes it: a limit brought into its range, as the dialog shows it.
-std::string ValueOf(const Field& field, const TFieldTexts& values)
-{
-    return field.text ? values.*field.text : std::to_string(InLimitRange(values.*field.number));
-}
-
-void SetValue(const Field& field, TFieldTexts& values, const TFieldTexts& from)
+void SetValue(const TFieldSpec& field, TFieldTexts& values, const TFieldTexts& from)
 {
     if (field.text)
         values.*field.text = from.*field.text;
@@ -232,20 +202,28 @@ void SetValue(const Field& field, TFieldTexts& values, const TFieldTexts& from)
         values.*field.number = from.*field.number;
 }
 
+// Whether another program changed the field since start was read, and fields leave it as it was
+// read; compared as the dialog shows the values.
+bool ChangedOnlyByOthers(const TFieldSpec& field, const TSettings& start, const TSettings& now,
+                         const TFieldTexts& fields)
+{
+    const std::string read = ShownText(field, start.Values);
+    return ShownText(field, now.Values) != read && ShownText(field, fields) == read;
+}
+
 // The fields another program changed since start was read, which fields leave as they were read.
 std::vector<TConflict> Conflicts(const TSettings& start, const TSettings& now,
                                  const TFieldTexts& fields)
 {
     std::vector<TConflict> conflicts;
-    for (const Field& field : FieldsOf(start.Location)) {
-        const std::string read = ValueOf(field, start.Values);
-        const std::string theirs = ValueOf(field, now.Values);
-        const std::string shown = ValueOf(field, fields);
-        if (theirs != read && shown == read) {
-            const bool secret = field.text == &TFieldTexts::password;
+    for (const TFieldSpec* field : SavedFields(start.Location)) {
+        if (!ChangedOnlyByOthers(*field, start, now, fields))
+            continue;
+        if (field->kind == TFieldKind::Secret)
+            conflicts.push_back({field->field, {}, {}});
+        else
             conflicts.push_back(
-                {field.name, secret ? std::string() : theirs, secret ? std::string() : shown});
-        }
+                {field->field, ShownText(*field, now.Values), ShownText(*field, fields)});
     }
     return conflicts;
 }
@@ -254,10 +232,9 @@ std::vector<TConflict> Conflicts(const TSettings& start, const TSettings& now,
 TFieldTexts Answered(const TSettings& start, const TSettings& now, const TFieldTexts& fields)
 {
     TFieldTexts answered = fields;
-    for (const Field& field : FieldsOf(start.Location))
-        if (ValueOf(field, now.Values) != ValueOf(field, start.Values) &&
-            ValueOf(field, fields) == ValueOf(field, start.Values))
-            SetValue(field, answered, now.Values);
+    for (const TFieldSpec* field : SavedFields(start.Location))
+        if (ChangedOnlyByOthers(*field, start, now, fields))
+            SetValue(*field, answered, now.Values);
     return answered;
 }
 
@@ -266,23 +243,29 @@ TFieldTexts Answered(const TSettings& start, const TSettings& now, const TFieldT
 std::vector<TSaveRefusal> AliasedFiles(const TSettings& settings)
 {
     const TSettingsLocation& location = settings.Location;
-    // The pairs a save would destroy: the password file is written whole.
-    std::vector<std::pair<const std::string*, const std::string*>> pairs = {
-        {&location.ProgramIniPath, &location.PasswordFilePath},
-        {&location.DatabaseIniPath, &location.PasswordFilePath},
-        {&location.ProgramIniPath, &settings.Program.ExecutablePath},
-        {&location.DatabaseIniPath, &settings.Program.ExecutablePath},
-        {&location.PasswordFilePath, &settings.Program.ExecutablePath},
-    };
+    const TNamedFile programIni{TFileRole::ProgramIni, location.ProgramIniPath};
+    const TNamedFile databaseIni{TFileRole::DatabaseIni, location.DatabaseIniPath};
+    const TNamedFile passwordFile{TFileRole::PasswordFile, location.PasswordFilePath};
+    std::vector<TNamedFile> programs = {{TFileRole::Program, settings.Program.ExecutablePath}};
     // The other programs of the same settings, such as the dialog beside dbsetup-cli.
     for (const std::string& program : settings.Program.OtherExecutablePaths)
-        for (const std::string* file :
-             {&location.ProgramIniPath, &location.DatabaseIniPath, &location.PasswordFilePath})
-            pairs.emplace_back(file, &program);
+        programs.push_back({TFileRole::Program, program});
+    // The pairs a save would destroy: the password file is written whole. Where the two INI files
+    // are one, that file's pairs are the program INI file's.
+    std::vector<TNamedFile> files = {programIni};
+    if (!platform::SameFile(databaseIni.path, programIni.path))
+        files.push_back(databaseIni);
+    std::vector<std::pair<TNamedFile, TNamedFile>> pairs;
+    for (const TNamedFile& file : files)
+        pairs.emplace_back(file, passwordFile);
+    for (const TNamedFile& program : programs)
+        for (const TNamedFile& file : {programIni, databaseIni, passwordFile})
+            if (file.role != TFileRole::DatabaseIni || files.size() == 2)
+                pairs.emplace_back(file, program);
     std::vector<TSaveRefusal> aliased;
     for (const auto& [first, second] : pairs)
-        if (platform::SameFile(*first, *second))
-            aliased.push_back(Refusal(Reason::Aliased, *first, *second));
+        if (platform::SameFile(first.path, second.path))
+            aliased.push_back({Reason::Aliased, first, second});
     return aliased;
 }
 
@@ -294,34 +277,23 @@ std::vector<TSaveRefusal> UnwritableFiles(const TSettings& settings)
         // is a matter for the save; one named twice is told once.
         if (file->Refusal ||
             std::any_of(unwritable.begin(), unwritable.end(), [&](const TSaveRefusal& told) {
-                return platform::SameFile(told.path, file->Path);
+                return platform::SameFile(told.file->path, file->Path);
             }))
             continue;
         if (base::Result<void, storage::WriteRefusal> checked =
                 storage::CheckWriteAccess(file->Path);
             !checked && checked.error().access)
-            unwritable.push_back(FromStorage(checked.error(), file->Path));
+            unwritable.push_back({checked.error(), Named(*file)});
     }
     return unwritable;
 }
 
 std::vector<std::string> ChangedFields(const TSettings& settings, const TFieldTexts& fields)
 {
-    using namespace SettingsKeys;
-    const TFieldTexts& held = settings.Values;
     std::vector<std::string> changed;
-    const auto note = [&](bool differs, const char* name) {
-        if (differs)
-            changed.push_back(name);
-    };
-    note(fields.host != held.host, kHost);
-    note(fields.user != held.user, kUser);
-    note(fields.password != held.password, "Password");
-    note(fields.database != held.database, kDatabase);
-    if (settings.Location.LimitsEnabled) {
-        note(fields.maxSegment != held.maxSegment, kMaxSegmentSQL);
-        note(fields.minZip != held.minZip, kMinZip);
-    }
+    for (const TFieldSpec* field : SavedFields(settings.Location))
+        if (StoredText(*field, fields) != StoredText(*field, settings.Values))
+            changed.push_back(field->key);
     return changed;
 }
 
@@ -350,23 +322,15 @@ SaveSettings(const TSettings& settings, const TFieldTexts& shown, const TConflic
         paths.push_back(file->Path);
     const base::Result<std::unique_ptr<storage::SaveLock>, storage::LockRefusal> lock =
         storage::TakeSaveLock(paths);
-    if (!lock) {
-        const bool busy = lock.error().reason == storage::LockRefusal::Reason::Busy;
-        TSaveRefusal refusal =
-            Refusal(busy ? Reason::Busy : Reason::Unlockable,
-                    platform::PathText(lock.error().folder), {}, lock.error().failure);
-        refusal.holder = lock.error().holder;
-        return TSaveProblem(refusal);
-    }
+    if (!lock)
+        return TSaveProblem(TSaveRefusal{lock.error()});
     TSaveReport report;
     report.takenOver = (*lock)->TakenOver();
     // An earlier save of these files that was cut off is settled before anything is read, so
     // that no journal can later put back what this save writes.
     report.recovered = storage::SettleInterruptedSavesOf(paths);
-    if (!report.recovered.unsettled.empty()) {
-        const storage::RecoveryReport::Unsettled& first = report.recovered.unsettled.front();
-        return TSaveProblem(Refusal(Reason::Unsettled, first.path, {}, first.failure));
-    }
+    if (!report.recovered.unsettled.empty())
+        return TSaveProblem(TSaveRefusal{report.recovered.unsettled.front()});
     TFieldTexts fields = shown;
     bool asked = false;
     for (int attempt = 1;; ++attempt) {
@@ -380,7 +344,7 @@ SaveSettings(const TSettings& settings, const TFieldTexts& shown, const TConflic
             !conflicts.empty() && !asked) {
             const TConflictAnswer answer = ask ? ask(conflicts) : TConflictAnswer::KeepTheirs;
             if (answer == TConflictAnswer::Cancel)
-                return TSaveProblem(Refusal(Reason::Cancelled, {}));
+                return TSaveProblem(TSaveRefusal{Reason::Cancelled});
             if (answer == TConflictAnswer::KeepTheirs) {
                 fields = Answered(settings, now, fields);
                 plan = Plan(now, fields);
@@ -401,8 +365,12 @@ SaveSettings(const TSettings& settings, const TFieldTexts& shown, const TConflic
             return TSaveProblem(FromStorage(written.error(), plan));
         // Another program changed a file between the reading and the writing: nothing was
         // written, and the save starts again from what the files hold now.
-        if (attempt == kAttempts)
-            return TSaveProblem(Refusal(Reason::ChangedMeanwhile, written.error().path));
+        if (attempt == kAttempts) {
+            const PlannedFile* changed = PlannedAt(plan, written.error().path);
+            return TSaveProblem(
+                TSaveRefusal{Reason::ChangedMeanwhile,
+                             changed ? std::optional(Named(*changed->file)) : std::nullopt});
+        }
     }
 }
 

@@ -4,7 +4,7 @@
 #include "Result.h"
 #include "SaveLock.h"
 #include "SettingsFiles.h"
-#include "WriteAccess.h"
+#include "WriteChecks.h"
 
 #include <functional>
 #include <optional>
@@ -15,32 +15,38 @@
 // Why a save writes nothing at all: found before its first write.
 struct TSaveRefusal
 {
+    // The settings' own reasons; the refusals of storage come as storage gives them.
     enum class Reason {
         RefusedAtStart,   // the file was not read when the program started (failure says why)
-        NotAFile,         // a folder, a FIFO or a device stands where the file should be
-        MissingFolder,    // the folder the file should be in is not there
         Unreadable,       // the file cannot be read now (failure says why)
-        Aliased,          // path and other lead to one and the same file
-        SectionName,      // the section, other, could never be read back from the file
-        TooLarge,         // the file would grow past the size of any settings file
-        FileSizeLimit,    // the file would grow past this process's file size limit
-        NotWritable,      // this user may not change or create the file (access says who may)
-        InUse,            // another program holds the file open without sharing it for writing
-        NameTooLong,      // the file's name is longer than the system allows
-        Unsettled,        // an interrupted save of the file could not be settled (failure: why)
+        Aliased,          // file and other lead to one and the same file
+        SectionName,      // the section, name, could never be read back from the file
         ChangedMeanwhile, // another program kept changing the file while the save wrote it
-        Busy,             // another program saves the same files and did not finish in time
-        Unlockable,       // the files of folder path could not be locked (failure says why)
-        UntrustedValue,   // key other of the program INI file, path, was read cut short
+        UntrustedValue,   // key name of the program INI file was read cut short
         Cancelled,        // the user chose not to save over values another program changed
     };
-    Reason reason;
-    std::string path;
-    std::string other;
-    std::optional<base::Failure> failure;
-    std::optional<platform::WriteAccess> access;
-    // Busy: who holds the lock, where its lock file tells.
-    std::optional<storage::LockHolder> holder = {};
+    // Why: the settings' reason, storage's refusal to write the file, its refusal of the save
+    // lock, or an interrupted save of the same files that could not be settled.
+    std::variant<Reason, storage::WriteRefusal, storage::LockRefusal,
+                 storage::RecoveryReport::Unsettled>
+        why;
+    // The file it is about; none for the lock, an unsettled save (which names its own file) and
+    // a cancelled save.
+    std::optional<TNamedFile> file = std::nullopt;
+    // Aliased: the other name of the same file.
+    std::optional<TNamedFile> other = std::nullopt;
+    // SectionName: the section; UntrustedValue: the key.
+    std::string name = {};
+    // RefusedAtStart and Unreadable: why the file could not be read.
+    std::optional<base::Failure> failure = std::nullopt;
+
+    bool Is(Reason reason) const
+    {
+        const Reason* own = std::get_if<Reason>(&why);
+        return own && *own == reason;
+    }
+    const storage::WriteRefusal* Write() const { return std::get_if<storage::WriteRefusal>(&why); }
+    const storage::LockRefusal* Lock() const { return std::get_if<storage::LockRefusal>(&why); }
 };
 
 // A save whose writing failed: every file is as it was before the save, or, when even putting
@@ -62,8 +68,7 @@ using TSaveProblem = std::variant<TSaveRefusal, TWriteFailure>;
 // What a save did.
 struct TSaveReport
 {
-    // The values that differ from what the files held (SettingsKeys' names, "Password" for the
-    // password).
+    // The values that differ from what the files held, by their keys (TFieldSpec::key).
     std::vector<std::string> changedFields;
     // Whether any file was written; a file that holds its new content already keeps even its
     // time stamps.
@@ -80,8 +85,7 @@ struct TSaveReport
 // not change: a save would put back what it read.
 struct TConflict
 {
-    // The field's key (SettingsKeys' names, "Password" for the password).
-    std::string field;
+    TField field;
     // What the files hold now, and what the save would write instead; empty for the password,
     // which is never shown.
     std::string theirs;

@@ -28,4 +28,16 @@ std::string PathDir(std::string_view path, std::string_view delimiters)
     return std::string(path.substr(0, path[last] == ':' ? last + 1 : last));
 }
 
+bool HasFolderPart(std::string_view name, char separator)
+{
+    return name.find(separator) != std::string_view::npos;
+}
+
+std::string InFolder(std::string_view folder, std::string_view name, char separator)
+{
+    std::string path(folder);
+    path += separator;
+    return path += name;
+}
+
 } // namespace PathRules

@@ -17,4 +17,12 @@ std::string FileBaseName(std::string_view path, std::string_view delimiters);
 // Before the last delimiter; up to and including it when that delimiter is a colon.
 std::string PathDir(std::string_view path, std::string_view delimiters);
 
+// Whether a file name the settings give has a folder part, and so is taken as it is, relative or
+// not, rather than beside the program: only the separator gives it one. On Windows "C:DB.ini" is
+// a bare name, as the settings have always taken it: a drive's current folder is no place that
+// settings could be meant to lie in.
+bool HasFolderPart(std::string_view name, char separator);
+// name inside folder.
+std::string InFolder(std::string_view folder, std::string_view name, char separator);
+
 } // namespace PathRules

@@ -84,9 +84,8 @@ int EndAfter(const std::exception_ptr& failure, bool boxPossible)
     std::fflush(stderr);
     if (boxPossible) {
         try {
-            MessagesCZ::ShowMessageForm(description.outOfMemory ? FormTexts::OutOfMemory()
-                                                                : FormTexts::UnexpectedError(),
-                                        MessageKind::Error, MessageButtons::OK, 0);
+            MessagesCZ::ShowMessage(description.outOfMemory ? FormTexts::OutOfMemory()
+                                                            : FormTexts::UnexpectedError());
         } catch (...) {
             // The line has told it.
         }

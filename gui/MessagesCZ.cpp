@@ -52,6 +52,11 @@ ModalResult ShowMessageForm(const std::string& text, MessageKind kind, MessageBu
     return Shown(text, kind, buttons, helpContext, false);
 }
 
+ModalResult ShowMessage(const TMessage& message, MessageButtons buttons)
+{
+    return ShowMessageForm(message.text.Box(), message.kind, buttons, 0);
+}
+
 ModalResult AskForAdministratorRights(const std::string& text)
 {
     return Shown(text, MessageKind::Confirmation, MessageButtons::Yes | MessageButtons::No, 0,

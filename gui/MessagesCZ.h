@@ -1,19 +1,13 @@
 #pragma once
 
+#include "Message.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
-// The system's only message box: Czech captions, a picture and title by kind, any set of nine
-// buttons, and the modal result of what closed it.
-
-enum class MessageKind : std::uint8_t {
-    Warning = 0,
-    Error = 1,
-    Information = 2,
-    Confirmation = 3,
-    Plain = 4
-};
+// The system's only message box: Czech captions, a picture and title by kind (MessageKind, in
+// Message.h), any set of nine buttons, and the modal result of what closed it.
 
 // A set of buttons, one bit each; the bits 8, 9 and 11-15 show nothing.
 enum class MessageButtons : std::uint16_t {
@@ -70,6 +64,9 @@ void ShowHelpContext(std::int32_t context);
 // text is code page 1250 bytes; CR, LF and CR LF end lines. Blocks until the box closes.
 ModalResult ShowMessageForm(const std::string& text, MessageKind kind, MessageButtons buttons,
                             std::int32_t helpContext);
+
+// A message of the texts (FormTexts.h) in a box of its kind.
+ModalResult ShowMessage(const TMessage& message, MessageButtons buttons = MessageButtons::OK);
 
 // Asks Yes or No of something that needs an administrator's rights: "Ano" carries the system's
 // shield, where the system has one, as Windows marks what asks for elevation.

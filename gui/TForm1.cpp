@@ -1,5 +1,6 @@
 #include "TForm1.h"
 
+#include "Captions.h"
 #include "CodePage1250.h"
 #include "CommonUtils.h"
 #include "Elevation.h"
@@ -40,15 +41,9 @@ QString ToQString(const std::string& text)
     return QString::fromStdU16String(CodePage1250::ToUnicode(text));
 }
 
-// The form's Error boxes: OK alone and no help.
-void ShowError(const std::string& text)
+QString Caption(const char* utf8)
 {
-    MessagesCZ::ShowMessageForm(text, MessageKind::Error, MessageButtons::OK, 0);
-}
-
-void ShowNumber(const base::Failure& failure)
-{
-    ShowError(FormTexts::Number(failure));
+    return QString::fromUtf8(utf8);
 }
 
 // Styled widgets ignore a style sheet's password character, so the password box asks its style.
@@ -87,10 +82,15 @@ QLabel* MakeLabel(QWidget* parent, const QString& caption, QPoint textPosition,
 TSpinEdit* MakeSpinEdit(QWidget* parent)
 {
     auto* spin = new TSpinEdit(parent);
-    spin->setRange(kLimitMinimum, kLimitMaximum);
+    spin->setRange(kLimitRange.minimum, kLimitRange.maximum);
     spin->setSingleStep(1);
-    spin->setValue(kLimitMinimum);
+    spin->setValue(kLimitRange.minimum);
     return spin;
+}
+
+QString Label(TField field)
+{
+    return Caption(Captions::FieldLabel(field));
 }
 
 QPushButton* MakeButton(QWidget* parent, const QString& caption, Picture glyph)
@@ -106,7 +106,7 @@ bool ProgramFolderUsable()
 {
     const base::Result<TProgram, TUnusableProgramFolder> program = ThisProgram();
     if (!program)
-        ShowError(FormTexts::UnusableProgramFolder(program.error().spelled));
+        MessagesCZ::ShowMessage(FormTexts::UnusableProgramFolder(program.error().spelled));
     return program.has_value();
 }
 
@@ -118,14 +118,14 @@ TForm1::TForm1(const std::vector<std::string>& arguments, QWidget* parent) : QDi
 
 void TForm1::CreateControls()
 {
-    setWindowTitle(QStringLiteral("Nastavení databáze"));
+    setWindowTitle(Caption(Captions::kFormTitle));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowIcon(Pictures::PictureIcon(Picture::WarningIcon));
 
     // Created in tab order, so the focus runs Edit1 ... SpinEdit2, OK, Storno.
-    const QString groupCaption = QStringLiteral(" Databáze: ");
+    const QString groupCaption = Caption(Captions::kDatabaseGroup);
     GroupBox1 = new TGroupBox(groupCaption, this);
     GroupBox1->setAccessibleName(SpokenText::Caption(groupCaption));
     Edit1 = new QLineEdit(GroupBox1);
@@ -137,27 +137,25 @@ void TForm1::CreateControls()
     Edit3->setStyle(passwordStyle);
     Edit4 = new QLineEdit(GroupBox1);
     const auto& fieldLabelPos = FormLayout::kFieldLabelPos;
-    Label1 = MakeLabel(GroupBox1, QStringLiteral("&Host:"), fieldLabelPos[0], Edit1);
-    Label2 = MakeLabel(GroupBox1, QStringLiteral("&User:"), fieldLabelPos[1], Edit2);
-    Label3 = MakeLabel(GroupBox1, QStringLiteral("&Password:"), fieldLabelPos[2], Edit3);
-    Label4 = MakeLabel(GroupBox1, QStringLiteral("&Name:"), fieldLabelPos[3], Edit4);
+    Label1 = MakeLabel(GroupBox1, Label(TField::Host), fieldLabelPos[0], Edit1);
+    Label2 = MakeLabel(GroupBox1, Label(TField::User), fieldLabelPos[1], Edit2);
+    Label3 = MakeLabel(GroupBox1, Label(TField::Password), fieldLabelPos[2], Edit3);
+    Label4 = MakeLabel(GroupBox1, Label(TField::Database), fieldLabelPos[3], Edit4);
 
     const auto& limitLabelPos = FormLayout::kLimitLabelPos;
     SpinEdit1 = MakeSpinEdit(this);
     SpinEdit2 = MakeSpinEdit(this);
-    Label5 = MakeLabel(this, QStringLiteral("M&ax. velikost segmentu souboru (B):"),
-                       limitLabelPos[0], SpinEdit1);
-    Label6 = MakeLabel(this, QStringLiteral("(před uu-kódováním)"), limitLabelPos[1]);
-    Label7 = MakeLabel(this, QStringLiteral("Min. &velikost souboru pro zipování (B):"),
-                       limitLabelPos[2], SpinEdit2);
+    Label5 = MakeLabel(this, Label(TField::MaxSegment), limitLabelPos[0], SpinEdit1);
+    Label6 = MakeLabel(this, Caption(Captions::kBeforeUuEncoding), limitLabelPos[1]);
+    Label7 = MakeLabel(this, Label(TField::MinZip), limitLabelPos[2], SpinEdit2);
     // The line under the first limit's label tells what the limit counts.
     SpinEdit1->setAccessibleDescription(Label6->text());
 
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    BitBtn1 = MakeButton(Panel1, QStringLiteral("&OK"), Picture::OkGlyph);
+    BitBtn1 = MakeButton(Panel1, Caption(Captions::kOk), Picture::OkGlyph);
     BitBtn1->setDefault(true);
-    BitBtn2 = MakeButton(Panel1, QStringLiteral("&Storno"), Picture::CancelGlyph);
+    BitBtn2 = MakeButton(Panel1, Caption(Captions::kCancel), Picture::CancelGlyph);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
     // Esc and the close box reject the dialog, which closes it as Storno does.
@@ -204,116 +202,72 @@ FormLayout::TextWidths TForm1::MeasuredTexts() const
             SpinEdit1->sizeHint().width()};
 }
 
+std::array<TForm1::FieldControl, kFields.size()> TForm1::FieldControls() const
+{
+    return {{{TField::Host, Edit1, nullptr},
+             {TField::User, Edit2, nullptr},
+             {TField::Password, Edit3, nullptr},
+             {TField::Database, Edit4, nullptr},
+             {TField::MaxSegment, nullptr, SpinEdit1},
+             {TField::MinZip, nullptr, SpinEdit2}}};
+}
+
 void TForm1::FormCreate(const std::vector<std::string>& arguments)
 {
     RestartCommand = arguments.empty() ? std::string() : arguments.front();
     restartedForRights_ = platform::RestartedForRights(arguments);
 
     // The program's folder was found usable before the form was created.
-    TStartup startup = StartSettings(*ThisProgram());
-    TellInterruptedSaves(startup.Recovery, true);
-    TellProblemsWithTheFiles(startup);
+    TStartup startup = StartSettings(*ThisProgram(), restartedForRights_);
+    for (const TNotice& notice : startup.Notices)
+        Tell(notice, startup.Settings);
     // Moved, not copied: a large database INI file is held once.
     settings_ = std::move(startup.Settings);
 
-    const TFieldTexts& values = settings_.Values;
-    Edit1->setText(ToQString(values.host));
-    Edit2->setText(ToQString(values.user));
     // A password file that could not be read whole tells its number; the box shows what could be
     // decoded.
     if (!settings_.Password.complete)
-        ShowNumber(base::Failure::EndOfFile());
-    Edit3->setText(ToQString(values.password));
-    loadedPasswordShown_ = Edit3->text();
-    Edit4->setText(ToQString(values.database));
-
+        MessagesCZ::ShowMessage(FormTexts::ErrorNumber(base::Failure::EndOfFile()));
+    const TFieldTexts& values = settings_.Values;
     const bool limitsEnabled = settings_.Location.LimitsEnabled;
+    for (const FieldControl& control : FieldControls()) {
+        const TFieldSpec& field = FieldSpec(control.field);
+        if (control.edit)
+            control.edit->setText(ToQString(values.*field.text));
+        else if (limitsEnabled)
+            control.spin->setValue(field.range.Clamped(values.*field.number));
+    }
+    loadedPasswordShown_ = Edit3->text();
+
     for (QWidget* control :
          std::initializer_list<QWidget*>{Label5, Label6, Label7, SpinEdit1, SpinEdit2})
         control->setEnabled(limitsEnabled);
-    if (limitsEnabled) {
-        SpinEdit1->SetBackgroundColor(kWindowColor);
-        SpinEdit2->SetBackgroundColor(kWindowColor);
-        SpinEdit1->setValue(InLimitRange(values.maxSegment));
-        SpinEdit2->setValue(InLimitRange(values.minZip));
-    } else {
-        SpinEdit1->SetBackgroundColor(kInactiveBorderColor);
-        SpinEdit2->SetBackgroundColor(kInactiveBorderColor);
-    }
+    for (TSpinEdit* spin : {SpinEdit1, SpinEdit2})
+        spin->SetBackgroundColor(limitsEnabled ? kWindowColor : kInactiveBorderColor);
 }
 
-// What the start, or a save before it wrote, did with interrupted saves: each kind of outcome in a
-// box of its own.
-void TForm1::TellInterruptedSaves(const storage::RecoveryReport& report, bool atStart)
+// A notice of the start or of a save in a box of its own.
+void TForm1::Tell(const TNotice& notice, const TSettings& settings)
 {
-    const std::string warnings[] = {FormTexts::FilesPutBack(report.putBack, atStart),
-                                    FormTexts::FilesChangedMeanwhile(report.changedMeanwhile),
-                                    FormTexts::DamagedJournals(report.damaged)};
-    for (const std::string& text : warnings)
-        if (!text.empty())
-            MessagesCZ::ShowMessageForm(text, MessageKind::Warning, MessageButtons::OK, 0);
-    if (const std::string text = FormTexts::FilesUnsettled(report.unsettled); !text.empty())
-        ShowError(text);
+    const auto* unwritable = std::get_if<Notices::UnwritableFiles>(&notice.what);
+    if (unwritable && unwritable->restartOfferable)
+        OfferAdministratorRights(*unwritable);
+    else
+        MessagesCZ::ShowMessage(FormTexts::Told(notice, settings));
 }
 
-// Told before the dialog opens: why fields are empty, why a save would be refused, and which
-// copies of the files older programs may read instead.
-void TForm1::TellProblemsWithTheFiles(const TStartup& startup)
+// Files only an administrator may change (Program Files), where the system can ask for an
+// administrator's rights: the program offers to start again with them.
+void TForm1::OfferAdministratorRights(const Notices::UnwritableFiles& unwritable)
 {
-    for (const TRefusedFile& file : startup.RefusedFiles)
-        if (!file.InterruptedSave) // told with the interrupted saves
-            ShowError(FormTexts::RefusedFile(file, startup.Settings));
-    if (const std::string untrusted = FormTexts::UntrustedValues(
-            startup.Settings.UntrustedKeys, startup.Settings.Location.ProgramIniPath);
-        !untrusted.empty())
-        ShowError(untrusted);
-    if (const std::string aliased = FormTexts::AliasedFiles(startup.Aliased, startup.Settings);
-        !aliased.empty())
-        ShowError(aliased);
-    for (const TVirtualStoreCopy& copy : startup.VirtualStoreCopies)
-        MessagesCZ::ShowMessageForm(FormTexts::VirtualStoreCopy(copy.Path, copy.Copy),
-                                    MessageKind::Warning, MessageButtons::OK, 0);
-    if (!startup.Unwritable.empty())
-        OfferAdministratorRights(startup);
-}
-
-// Files only an administrator may change (Program Files): where the system can ask for an
-// administrator's rights, the program offers to start again with them, once: started again for
-// them and still without them (the system gave none, as Wine never does), it says so instead of
-// asking once more.
-void TForm1::OfferAdministratorRights(const TStartup& startup)
-{
-    if (restartedForRights_ && !startup.AdministratorRights) {
-        ShowError(FormTexts::AdministratorRightsNotGained(startup.Unwritable));
-        return;
-    }
-    if (!startup.AdministratorRightsOfferable) {
-        ShowError(FormTexts::UnwritableFiles(startup.Unwritable, false));
-        return;
-    }
-    if (MessagesCZ::AskForAdministratorRights(
-            FormTexts::UnwritableFiles(startup.Unwritable, true)) != ModalResult::Yes)
+    if (MessagesCZ::AskForAdministratorRights(FormTexts::RightsOffer(unwritable).text.Box()) !=
+        ModalResult::Yes)
         return;
     const base::Result<> restarted = RestartAsAdministrator();
     // Declined at the system's own prompt: the dialog opens as it would have.
     if (!restarted && restarted.error().Why() != base::Failure::Reason::Cancelled)
-        ShowError(FormTexts::AdministratorRestartFailed(restarted.error()));
+        MessagesCZ::ShowMessage(FormTexts::AdministratorRestartFailed(restarted.error()));
     restartedAsAdministrator_ = restarted.has_value();
-}
-
-void TForm1::TellWriteFailure(const TWriteFailure& failure)
-{
-    if (failure.path.empty()) {
-        ShowError(FormTexts::JournalFailure(failure.journalFolders));
-        ShowNumber(failure.failure);
-        return;
-    }
-    // The password file tells its number first, then which file it was.
-    if (!failure.passwordFile)
-        ShowError(FormTexts::WriteFailure(failure.path));
-    ShowNumber(failure.failure);
-    if (failure.passwordFile)
-        ShowError(FormTexts::WriteFailure(failure.path));
 }
 
 void TForm1::BitBtn2Click()
@@ -323,37 +277,29 @@ void TForm1::BitBtn2Click()
 
 void TForm1::TakeLimits(TFieldTexts& fields) const
 {
-    fields.maxSegment = SpinEdit1->ShownValue();
-    fields.minZip = SpinEdit2->ShownValue();
+    for (const FieldControl& control : FieldControls())
+        if (control.spin)
+            fields.*FieldSpec(control.field).number = control.spin->ShownValue();
 }
 
 std::optional<TFieldTexts> TForm1::CollectFieldTexts() const
 {
-    const struct
-    {
-        QLineEdit* edit;
-        TField field;
-        std::string TFieldTexts::*text;
-    } fields[] = {
-        {Edit1, TField::Host, &TFieldTexts::host},
-        {Edit2, TField::User, &TFieldTexts::user},
-        {Edit3, TField::Password, &TFieldTexts::password},
-        {Edit4, TField::Database, &TFieldTexts::database},
-    };
     TFieldTexts texts;
     std::vector<TField> unencodable;
-    for (const auto& field : fields) {
+    for (const FieldControl& control : FieldControls()) {
+        if (!control.edit)
+            continue;
         CodePage1250::Encoded encoded =
-            CodePage1250::FromUnicode(field.edit->text().toStdU16String());
+            CodePage1250::FromUnicode(control.edit->text().toStdU16String());
         if (!encoded.ok())
-            unencodable.push_back(field.field);
-        texts.*field.text = std::move(encoded.bytes);
+            unencodable.push_back(control.field);
+        texts.*FieldSpec(control.field).text = std::move(encoded.bytes);
     }
     if (Edit3->text() == loadedPasswordShown_)
         texts.password = settings_.Values.password;
     TakeLimits(texts);
     if (base::Result<void, TFieldRefusal> checked = CheckFields(texts, unencodable); !checked) {
-        ShowError(FormTexts::FieldRefused(checked.error()));
+        MessagesCZ::ShowMessage(FormTexts::FieldRefused(checked.error(), settings_));
         return std::nullopt;
     }
     return texts;
@@ -378,21 +324,20 @@ void TForm1::SaveAndRestart()
         return;
     // What would refuse the save is told before the user is asked to confirm it.
     if (base::Result<void, TSaveRefusal> checked = CheckSave(settings_, *fields); !checked) {
-        ShowError(FormTexts::SaveRefused(checked.error(), settings_));
+        MessagesCZ::ShowMessage(FormTexts::SaveRefused(checked.error(), settings_));
         return;
     }
-    if (MessagesCZ::ShowMessageForm(FormTexts::Confirmation(), MessageKind::Warning,
-                                    MessageButtons::Yes | MessageButtons::No,
-                                    0) != ModalResult::Yes)
+    if (MessagesCZ::ShowMessage(FormTexts::Confirmation(),
+                                MessageButtons::Yes | MessageButtons::No) != ModalResult::Yes)
         return;
     // Taken again: the confirmation took the focus, and a limit typed with separators reads as
     // the number the spin edit made of it.
     TakeLimits(*fields);
     const base::Result<TSaveReport, TSaveProblem> saved =
         SaveSettings(settings_, *fields, [](const std::vector<TConflict>& conflicts) {
-            switch (MessagesCZ::ShowMessageForm(
-                FormTexts::ValuesChangedMeanwhile(conflicts), MessageKind::Confirmation,
-                MessageButtons::Yes | MessageButtons::No | MessageButtons::Cancel, 0)) {
+            switch (MessagesCZ::ShowMessage(FormTexts::ValuesChangedMeanwhile(conflicts),
+                                            MessageButtons::Yes | MessageButtons::No |
+                                                MessageButtons::Cancel)) {
             case ModalResult::Yes:
                 return TConflictAnswer::KeepTheirs;
             case ModalResult::No:
@@ -405,17 +350,17 @@ void TForm1::SaveAndRestart()
         if (const auto* refusal = std::get_if<TSaveRefusal>(&saved.error())) {
             // Nothing was written: the dialog stays open for another try; the user who chose
             // not to save over another program's values has been asked already.
-            if (refusal->reason != TSaveRefusal::Reason::Cancelled)
-                ShowError(FormTexts::SaveRefused(*refusal, settings_));
+            if (!refusal->Is(TSaveRefusal::Reason::Cancelled))
+                MessagesCZ::ShowMessage(FormTexts::SaveRefused(*refusal, settings_));
             return;
         }
-        TellWriteFailure(std::get<TWriteFailure>(saved.error()));
+        for (const TMessage& box :
+             FormTexts::WriteFailedBoxes(std::get<TWriteFailure>(saved.error())))
+            MessagesCZ::ShowMessage(box);
     } else {
-        TellInterruptedSaves(saved->recovered, false);
-        if (const std::string text = FormTexts::LocksTakenOver(saved->takenOver); !text.empty())
-            MessagesCZ::ShowMessageForm(text, MessageKind::Warning, MessageButtons::OK, 0);
-        MessagesCZ::ShowMessageForm(FormTexts::Success(), MessageKind::Information,
-                                    MessageButtons::OK, 0);
+        for (const TNotice& notice : SaveNotices(*saved))
+            Tell(notice, settings_);
+        MessagesCZ::ShowMessage(FormTexts::Success());
     }
 
     close();

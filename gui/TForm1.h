@@ -5,6 +5,7 @@
 #include "SettingsStart.h"
 
 #include <QDialog>
+#include <array>
 #include <exception>
 #include <optional>
 #include <string>
@@ -70,10 +71,17 @@ private:
     void LayOutControls(qreal devicePixelRatio);
     // How wide the texts are in the controls' current font.
     FormLayout::TextWidths MeasuredTexts() const;
-    void TellInterruptedSaves(const storage::RecoveryReport& report, bool atStart);
-    void TellProblemsWithTheFiles(const TStartup& startup);
-    void OfferAdministratorRights(const TStartup& startup);
-    void TellWriteFailure(const TWriteFailure& failure);
+    void Tell(const TNotice& notice, const TSettings& settings);
+    void OfferAdministratorRights(const Notices::UnwritableFiles& unwritable);
+    // The controls of the fields, in the order of Settings::kFields: an edit for a text, a spin
+    // edit for a limit.
+    struct FieldControl
+    {
+        TField field;
+        QLineEdit* edit;
+        TSpinEdit* spin;
+    };
+    std::array<FieldControl, Settings::kFields.size()> FieldControls() const;
     // What the save writes, in code page 1250; nullopt after telling the user which field cannot
     // be stored.
     std::optional<TFieldTexts> CollectFieldTexts() const;

@@ -1,5 +1,6 @@
 #include "TMessageForm.h"
 
+#include "Captions.h"
 #include "FormFont.h"
 #include "MessageLayout.h"
 #include "Pictures.h"
@@ -29,15 +30,15 @@ struct ButtonDesign
 };
 
 constexpr std::array<ButtonDesign, MessageLayout::kButtonCount> kButtonDesign = {{
-    {"BitBtn1", "&Ano", ModalResult::Yes, Picture::OkGlyph},
-    {"BitBtn2", "&Ne", ModalResult::No, Picture::NoGlyph},
-    {"BitBtn3", "&OK", ModalResult::OK, Picture::OkGlyph},
-    {"BitBtn4", "&Storno", ModalResult::Cancel, Picture::CancelGlyph},
-    {"BitBtn5", "Př&erušit", ModalResult::Abort, Picture::CancelGlyph},
-    {"BitBtn6", "O&pakovat", ModalResult::Retry, Picture::RetryGlyph},
-    {"BitBtn7", "&Ignorovat", ModalResult::Ignore, Picture::IgnoreGlyph},
-    {"BitBtn8", "&Všechny", ModalResult::All, Picture::AllGlyph},
-    {"BitBtn9", "&Nápověda", ModalResult::None, Picture::HelpGlyph},
+    {"BitBtn1", Captions::kYes, ModalResult::Yes, Picture::OkGlyph},
+    {"BitBtn2", Captions::kNo, ModalResult::No, Picture::NoGlyph},
+    {"BitBtn3", Captions::kOk, ModalResult::OK, Picture::OkGlyph},
+    {"BitBtn4", Captions::kCancel, ModalResult::Cancel, Picture::CancelGlyph},
+    {"BitBtn5", Captions::kAbort, ModalResult::Abort, Picture::CancelGlyph},
+    {"BitBtn6", Captions::kRetry, ModalResult::Retry, Picture::RetryGlyph},
+    {"BitBtn7", Captions::kIgnore, ModalResult::Ignore, Picture::IgnoreGlyph},
+    {"BitBtn8", Captions::kAll, ModalResult::All, Picture::AllGlyph},
+    {"BitBtn9", Captions::kHelp, ModalResult::None, Picture::HelpGlyph},
 }};
 
 QPushButton* MakeButton(QDialog* form, int index)
@@ -144,27 +145,23 @@ void TMessageForm::Prepare(const QString& text, MessageKind kind, MessageButtons
 {
     Label1->setText(text);
     QLabel* picture = nullptr;
-    QString title;
     switch (kind) {
     case MessageKind::Warning:
-        title = QStringLiteral("Varování");
         picture = Image3;
         break;
     case MessageKind::Error:
-        title = QStringLiteral("Chyba");
         picture = Image2;
         break;
     case MessageKind::Information:
-        title = QStringLiteral("Informace");
         picture = Image1;
         break;
     case MessageKind::Confirmation:
-        title = QStringLiteral("Potvrzení");
         picture = Image4;
         break;
     default: // Plain, and whatever lies above it
         break;
     }
+    const QString title = QString::fromUtf8(Captions::Title(kind));
     setWindowTitle(title);
     // A screen reader names the box by its title and reads the message as its description and as
     // the text of the label.

@@ -65,9 +65,12 @@ Check CheckWriteAccess(const std::string& path)
         return {};
     case platform::WriteAccess::Answer::FolderMissing:
         return Refusal(Reason::MissingFolder);
-    default:
-        return WriteRefusal{Reason::NotWritable, std::nullopt, *access};
+    case platform::WriteAccess::Answer::ReadOnly:
+        return WriteRefusal{Reason::ReadOnly, std::nullopt, *access};
+    case platform::WriteAccess::Answer::Denied:
+        break;
     }
+    return WriteRefusal{Reason::NotWritable, std::nullopt, *access};
 }
 
 Check CheckWrite(const FileChange& change)
@@ -79,7 +82,10 @@ Check CheckWrite(const FileChange& change)
         return access;
     if (kind == platform::PathKind::Directory || kind == platform::PathKind::Other)
         return Refusal(Reason::NotAFile);
-    if (!access && access.error().reason != Reason::NotWritable)
+    // A file this user may not write is told after what is wrong with it for anyone.
+    const bool mayNotWrite = !access && (access.error().reason == Reason::NotWritable ||
+                                         access.error().reason == Reason::ReadOnly);
+    if (!access && !mayNotWrite)
         return access;
     if (Check fits = FitsAfterSave(change.content.size()); !fits)
         return fits;

@@ -19,6 +19,7 @@ struct WriteRefusal
         TooLarge,      // the file would grow past the size of any settings file
         FileSizeLimit, // the file would grow past this process's file size limit
         NotWritable,   // this user may not change or create the file (access says who may)
+        ReadOnly,      // the file is marked read-only, for every user (access)
         InUse,         // another program holds the file open without sharing it for writing
         NameTooLong,   // the file's name, or a name its write makes, is longer than allowed
     };

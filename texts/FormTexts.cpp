@@ -1,8 +1,10 @@
 #include "FormTexts.h"
 
+#include "Captions.h"
 #include "CodePage1250.h"
-#include "CommonUtils.h"
 #include "FileLimits.h"
+#include "FileSystem.h"
+#include "MessageCodes.h"
 #include "PrivateProfile.h"
 
 #include <algorithm>
@@ -10,632 +12,775 @@
 #include <ctime>
 
 namespace FormTexts {
-
-using namespace Settings;
 namespace {
 
-// Czech as the source spells it, in the code page the message box takes.
-std::string Czech(std::u16string_view text)
+using Settings::FieldSpec;
+
+TMessage Error(std::string_view code, Text text)
 {
-    return CodePage1250::FromUnicode(text).bytes;
+    return {MessageKind::Error, code, std::move(text)};
 }
 
-// Every path and every name the texts give, in the quotes the system's own messages use.
-std::string Quoted(const std::string& name)
+Text Quoted(const std::string& name)
 {
-    return "\"" + name + "\"";
+    return Text::Quoted(name);
 }
 
-std::string NumberText(std::uint64_t number)
+Text Number(std::int64_t number)
 {
-    return CommonUtils::IntToText(static_cast<std::int32_t>(number));
+    return Text::Value(std::to_string(number));
 }
 
-std::string WithNumber(const std::optional<base::Failure>& failure)
+Text Number(const base::Failure& failure)
 {
-    return failure ? Czech(u" (chyba ") + Number(*failure) + ")" : std::string();
+    return Number(failure.Number());
 }
 
-std::string TooLargeSize()
+// " (chyba 13)" after what failed, where the system told why.
+Text WithNumber(const std::optional<base::Failure>& failure)
 {
-    return NumberText(storage::kMaxSettingsFileSize >> 20) + " MB";
+    return failure ? Text(u" (chyba {})", {Number(*failure)}) : Text();
 }
 
-// One file or several, listed a line each.
-std::string PathLines(const std::vector<std::string>& paths)
+Text TooLargeSize()
 {
-    std::string lines;
+    return Text(u"{} MB", {Number(storage::kMaxSettingsFileSize >> 20)});
+}
+
+Text QuotedPaths(const std::vector<std::string>& paths)
+{
+    std::vector<Text> items;
     for (const std::string& path : paths)
-        lines += "\r" + Quoted(path);
-    return lines;
+        items.push_back(Quoted(path));
+    return Text::List(std::move(items));
 }
 
-const std::u16string_view kNotSaved = u"Provedené změny nelze uložit, nic nebylo zapsáno.\r\r";
-const std::u16string_view kInterrupted = u"Minulé uložení nastavení bylo přerušeno";
+// A field by its label in the dialog, without its access key and colon.
+Text FieldName(TField field)
+{
+    std::string label = Captions::FieldLabel(field);
+    std::erase(label, '&');
+    if (label.ends_with(':'))
+        label.pop_back();
+    return Quoted(CodePage1250::FromUtf8OrReplaced(label));
+}
 
-// The key of the program INI file that names path, where the user can correct it: empty for the
+// The key of the program INI file that names a file, where the user can correct it: none for the
 // program INI file itself, which the program's own name decides.
-std::string KeyNaming(const std::string& path, const TSettings& settings)
+const char* KeyNaming(const std::optional<TNamedFile>& file)
 {
-    const TSettingsLocation& location = settings.Location;
-    if (path == location.ProgramIniPath)
-        return {};
-    if (path == location.DatabaseIniPath)
+    if (file && file->role == TFileRole::DatabaseIni)
         return SettingsKeys::kAdresa;
-    if (path == location.PasswordFilePath)
+    if (file && file->role == TFileRole::PasswordFile)
         return SettingsKeys::kPassw;
-    return {};
+    return nullptr;
 }
 
-// " v klíči "Adresa" v souboru "dbsetup.ini"", for a sentence that tells where to correct path.
-std::string InKey(const std::string& key, const TSettings& settings)
+Text CorrectPath(const char* key, const TSettings& settings)
 {
-    return Czech(u" v klíči ") + Quoted(key) + Czech(u" v souboru ") +
-           Quoted(settings.Location.ProgramIniPath);
+    return Text(u"Opravte cestu v klíči {} v souboru {}.",
+                {Quoted(key), Quoted(settings.Location.ProgramIniPath)});
 }
 
-std::string WriterName(const platform::Writer& writer)
+Text ShortenPath(const char* key, const TSettings& settings)
+{
+    if (!key)
+        return Text(u"Přesuňte program do složky s kratší cestou.");
+    return Text(u"Zkraťte ji v klíči {} v souboru {}.",
+                {Quoted(key), Quoted(settings.Location.ProgramIniPath)});
+}
+
+Text WriterName(const platform::Writer& writer)
 {
     switch (writer.kind) {
     case platform::Writer::Kind::User:
-        return Czech(u"uživatel ") + Quoted(writer.name);
+        return Text(u"uživatel {}", {Quoted(writer.name)});
     case platform::Writer::Kind::Group:
-        return Czech(u"skupina ") + Quoted(writer.name);
+        return Text(u"skupina {}", {Quoted(writer.name)});
     case platform::Writer::Kind::Everyone:
-        return Czech(u"každý");
+        return Text(u"každý");
     }
     return {};
 }
 
-std::string WriterNames(const platform::WriteAccess& access)
+Text WriterNames(const platform::WriteAccess& access)
 {
-    std::string writers;
+    Text writers;
     for (const platform::Writer& writer : access.writers)
-        writers += (writers.empty() ? "" : ", ") + WriterName(writer);
+        writers += (writers.Empty() ? Text() : Text::Value(", ")) + WriterName(writer);
     return writers;
 }
 
 // Who may change a file, or create it in its folder: the system's list where it has one that is
-// simple to tell (POSIX), else that an administrator may (Windows). subject names the file, or
-// is empty where the sentence before has named it.
-std::string WhoMay(const std::string& subject, const platform::WriteAccess& access)
+// simple to tell (POSIX), else that an administrator may (Windows). path names the file where the
+// sentence before has not.
+Text WhoMay(const platform::WriteAccess& access, const std::string* path = nullptr)
 {
     if (access.writers.empty())
-        return Czech(u"Ke změně souborů ve složce ") + Quoted(access.folder) +
-               Czech(u" jsou potřeba práva správce.");
+        return Text(u"Ke změně souborů ve složce {} jsou potřeba práva správce.",
+                    {Quoted(access.folder)});
     if (!access.fileExists)
-        return Czech(u"Soubory ve složce ") + Quoted(access.folder) + Czech(u" smí vytvářet: ") +
-               WriterNames(access) + ".";
-    if (subject.empty())
-        return Czech(u"Smí jej měnit: ") + WriterNames(access) + ".";
-    return subject + Czech(u" smí měnit: ") + WriterNames(access) + ".";
+        return Text(u"Soubory ve složce {} smí vytvářet: {}.",
+                    {Quoted(access.folder), WriterNames(access)});
+    if (path)
+        return Text(u"Soubor {} smí měnit: {}.", {Quoted(*path), WriterNames(access)});
+    return Text(u"Smí jej měnit: {}.", {WriterNames(access)});
 }
 
 // "uživatel "jana" na počítači "PC7" (17. 12. 2026 v 9:05)", as the holder's lock file tells it.
-std::string LockHolderText(const storage::LockHolder& holder)
+Text LockHolderText(const storage::LockHolder& holder)
 {
+    Text text =
+        holder.user.empty() ? Text(u"jiný uživatel") : Text(u"uživatel {}", {Quoted(holder.user)});
+    if (!holder.computer.empty())
+        text += Text(u"\rna počítači {}", {Quoted(holder.computer)});
     const std::time_t since = static_cast<std::time_t>(holder.since);
-    const std::tm* local = std::localtime(&since);
-    char when[64] = {};
-    if (local)
+    if (const std::tm* local = std::localtime(&since)) {
+        char when[64] = {};
         std::snprintf(when, sizeof when, "%d. %d. %d v %d:%02d", local->tm_mday, local->tm_mon + 1,
                       local->tm_year + 1900, local->tm_hour, local->tm_min);
-    std::string text =
-        holder.user.empty() ? Czech(u"jiný uživatel") : Czech(u"uživatel ") + Quoted(holder.user);
-    if (!holder.computer.empty())
-        text += Czech(u"\rna počítači ") + Quoted(holder.computer);
-    if (local)
-        text += Czech(u" (") + when + ")";
+        text += Text(u" ({})", {Text::Value(when)});
+    }
     return text;
 }
 
-std::string UntrustedValue(const std::string& key, const std::string& programIniPath)
+Text UntrustedValue(const std::string& key, const std::string& programIniPath)
 {
-    return Czech(u"Hodnota klíče ") + Quoted(key) + Czech(u" v souboru ") + Quoted(programIniPath) +
-           Czech(u"\rje delší, než ji program dokáže celou přečíst (") +
-           NumberText(PrivateProfile::kMaxValueLength) +
-           Czech(u" znaků),\ra mohla by tedy vést k jinému souboru nebo sekci.");
+    return Text(u"Hodnota klíče {} v souboru {}\rje delší, než ji program dokáže celou přečíst ({} "
+                u"znaků),\ra mohla by tedy vést k jinému souboru nebo sekci.",
+                {Quoted(key), Quoted(programIniPath), Number(PrivateProfile::kMaxValueLength)});
 }
 
-std::string ReadOnlyAdvice(bool several)
+Text ReadOnlyAdvice(bool several)
 {
-    return several ? Czech(u"Chcete-li změny uložit, povolte v jejich vlastnostech zápis.")
-                   : Czech(u"Chcete-li změny uložit, povolte v jeho vlastnostech zápis.");
+    return several ? Text(u"Chcete-li změny uložit, povolte v jejich vlastnostech zápis.")
+                   : Text(u"Chcete-li změny uložit, povolte v jeho vlastnostech zápis.");
 }
 
-std::string NotWritable(const TSaveRefusal& refusal)
+bool IsReadOnly(const TSaveRefusal& refusal)
 {
-    const std::string path = Quoted(refusal.path);
-    if (!refusal.access)
-        return Czech(u"Do souboru ") + path + Czech(u" nelze zapisovat") +
-               WithNumber(refusal.failure) + ".";
-    if (refusal.access->answer == platform::WriteAccess::Answer::ReadOnly)
-        return Czech(u"Soubor ") + path + Czech(u" je určen jen pro čtení.\r") +
-               ReadOnlyAdvice(false);
-    return (refusal.access->fileExists ? Czech(u"Nemáte oprávnění měnit soubor ")
-                                       : Czech(u"Nemáte oprávnění vytvořit soubor ")) +
-           path + ".\r" + WhoMay({}, *refusal.access);
-}
-
-// Which of the settings a path of a pair of aliases is.
-enum class Named { ProgramIni, DatabaseIni, PasswordFile, Program };
-
-// The first of a pair is one of the three files, the second the password file or a program
-// (Settings::AliasedFiles); a name that two of them share is taken in that order.
-Named FirstOfPair(const std::string& path, const TSettings& settings)
-{
-    if (path == settings.Location.ProgramIniPath)
-        return Named::ProgramIni;
-    if (path == settings.Location.DatabaseIniPath)
-        return Named::DatabaseIni;
-    return Named::PasswordFile;
-}
-
-Named SecondOfPair(const std::string& path, const TSettings& settings)
-{
-    const std::vector<std::string>& others = settings.Program.OtherExecutablePaths;
-    if (path == settings.Program.ExecutablePath ||
-        std::find(others.begin(), others.end(), path) != others.end())
-        return Named::Program;
-    return Named::PasswordFile;
+    return refusal.Write() && refusal.Write()->reason == storage::WriteRefusal::Reason::ReadOnly;
 }
 
 // What is wrong with a pair of names of one file, and how to correct it.
 struct AliasText
 {
-    std::string what;
-    std::string correction;
+    Text what;
+    Text correction;
 };
 
-AliasText Aliased(const TSaveRefusal& pair, const TSettings& settings)
+AliasText Aliased(const TNamedFile& first, const TNamedFile& second, const TSettings& settings)
 {
-    const std::string programIni = Quoted(settings.Location.ProgramIniPath);
-    const Named first = FirstOfPair(pair.path, settings);
-    const Named second = SecondOfPair(pair.other, settings);
-    if (second == Named::Program) {
-        if (first == Named::ProgramIni)
-            return {Czech(u"Soubor ") + programIni + Czech(u" je týž soubor jako program ") +
-                        Quoted(pair.other) + ".",
-                    Czech(u"Nahraďte jej obyčejným souborem.")};
-        const char* key =
-            first == Named::DatabaseIni ? SettingsKeys::kAdresa : SettingsKeys::kPassw;
-        std::string what =
-            Czech(u"Klíč ") + Quoted(key) + Czech(u" v souboru ") + programIni + "\r";
-        if (pair.path == pair.other)
-            what += Czech(u"vede na program ") + Quoted(pair.other) + ".";
-        else
-            what += Czech(u"vede na soubor ") + Quoted(pair.path) + Czech(u", což je program ") +
-                    Quoted(pair.other) + ".";
-        return {what, Czech(u"Opravte tento klíč.")};
+    const Text programIni = Quoted(settings.Location.ProgramIniPath);
+    if (second.role == TFileRole::Program) {
+        if (first.role == TFileRole::ProgramIni)
+            return {Text(u"Soubor {} je týž soubor jako program {}.",
+                         {programIni, Quoted(second.path)}),
+                    Text(u"Nahraďte jej obyčejným souborem.")};
+        const Text key = Quoted(first.role == TFileRole::DatabaseIni ? SettingsKeys::kAdresa
+                                                                     : SettingsKeys::kPassw);
+        if (first.path == second.path)
+            return {Text(u"Klíč {} v souboru {}\rvede na program {}.",
+                         {key, programIni, Quoted(second.path)}),
+                    Text(u"Opravte tento klíč.")};
+        return {Text(u"Klíč {} v souboru {}\rvede na soubor {}, což je program {}.",
+                     {key, programIni, Quoted(first.path), Quoted(second.path)}),
+                Text(u"Opravte tento klíč.")};
     }
-    if (first == Named::ProgramIni) {
-        std::string what = Czech(u"Klíč ") + Quoted(SettingsKeys::kPassw) + Czech(u" v souboru ") +
-                           programIni + Czech(u" vede na tento soubor sám");
-        if (pair.other != pair.path)
-            what += " (" + Quoted(pair.other) + ")";
-        return {what + ".", Czech(u"Opravte tento klíč.")};
+    const Text passw = Quoted(SettingsKeys::kPassw);
+    if (first.role == TFileRole::ProgramIni) {
+        if (first.path == second.path)
+            return {Text(u"Klíč {} v souboru {} vede na tento soubor sám.", {passw, programIni}),
+                    Text(u"Opravte tento klíč.")};
+        return {Text(u"Klíč {} v souboru {} vede na tento soubor sám ({}).",
+                     {passw, programIni, Quoted(second.path)}),
+                Text(u"Opravte tento klíč.")};
     }
-    std::string what = Czech(u"Klíče \"Adresa\" a \"Passw\" v souboru ") + programIni +
-                       Czech(u"\rvedou na jeden a tentýž soubor ") +
-                       (pair.path == pair.other
-                            ? Quoted(pair.path)
-                            : "(" + Quoted(pair.path) + Czech(u" a ") + Quoted(pair.other) + ")") +
-                       ".";
-    return {what, Czech(u"Opravte jeden z nich.")};
+    const Text adresa = Quoted(SettingsKeys::kAdresa);
+    if (first.path == second.path)
+        return {Text(u"Klíče {} a {} v souboru {}\rvedou na jeden a tentýž soubor {}.",
+                     {adresa, passw, programIni, Quoted(first.path)}),
+                Text(u"Opravte jeden z nich.")};
+    return {Text(u"Klíče {} a {} v souboru {}\rvedou na jeden a tentýž soubor ({} a {}).",
+                 {adresa, passw, programIni, Quoted(first.path), Quoted(second.path)}),
+            Text(u"Opravte jeden z nich.")};
 }
 
-std::string Reason(const TSaveRefusal& refusal, const TSettings& settings)
+Text AliasParagraph(const TSaveRefusal& pair, const TSettings& settings)
 {
-    const std::string path = Quoted(refusal.path);
-    const std::string key = KeyNaming(refusal.path, settings);
-    switch (refusal.reason) {
-    case TSaveRefusal::Reason::RefusedAtStart:
-        return Czech(u"Soubor ") + path +
-               Czech(u" se při spuštění programu nepodařilo načíst,\ra proto se do něj nic "
-                     u"nezapíše.");
-    case TSaveRefusal::Reason::NotAFile:
-        return Czech(u"Místo souboru ") + path + Czech(u" je složka nebo jiný objekt.") +
-               (key.empty() ? "" : Czech(u"\rOpravte cestu") + InKey(key, settings) + ".");
-    case TSaveRefusal::Reason::MissingFolder:
-        return Czech(u"Složka pro soubor ") + path + Czech(u" neexistuje.") +
-               (key.empty()
-                    ? Czech(u" Vytvořte ji.")
-                    : Czech(u"\rVytvořte ji, nebo opravte cestu") + InKey(key, settings) + ".");
-    case TSaveRefusal::Reason::Unreadable:
-        return Czech(u"Soubor ") + path + Czech(u" nelze přečíst") + WithNumber(refusal.failure) +
-               ".";
-    case TSaveRefusal::Reason::Aliased: {
-        const AliasText alias = Aliased(refusal, settings);
-        return alias.what + "\r" + alias.correction;
-    }
-    case TSaveRefusal::Reason::SectionName:
-        return Czech(u"Sekci ") + Quoted(refusal.other) + Czech(u" nelze zapsat do souboru ") +
-               path + Czech(u" tak,\raby ji bylo možné znovu načíst. Opravte klíč ") +
-               Quoted(SettingsKeys::kSekce) + Czech(u" v souboru ") +
-               Quoted(settings.Location.ProgramIniPath) + ".";
-    case TSaveRefusal::Reason::TooLarge:
-        return Czech(u"Soubor ") + path + Czech(u" by po uložení byl větší než ") + TooLargeSize() +
-               ".";
-    case TSaveRefusal::Reason::FileSizeLimit:
-        return Czech(u"Soubor ") + path +
-               Czech(u" by po uložení byl větší,\rnež smí program podle nastavení systému zapsat.");
-    case TSaveRefusal::Reason::NotWritable:
+    const AliasText alias = Aliased(*pair.file, *pair.other, settings);
+    return alias.what + Text(u"\r") + alias.correction;
+}
+
+Text MissingFolder(const TSaveRefusal& refusal, const TSettings& settings)
+{
+    const Text path = Quoted(refusal.file->path);
+    if (const char* key = KeyNaming(refusal.file))
+        return Text(u"Složka pro soubor {} neexistuje.\rVytvořte ji, nebo opravte cestu v klíči {} "
+                    u"v souboru {}.",
+                    {path, Quoted(key), Quoted(settings.Location.ProgramIniPath)});
+    return Text(u"Složka pro soubor {} neexistuje. Vytvořte ji.", {path});
+}
+
+Text NotAFile(const TSaveRefusal& refusal, const TSettings& settings)
+{
+    Text text = Text(u"Místo souboru {} je složka nebo jiný objekt.", {Quoted(refusal.file->path)});
+    if (const char* key = KeyNaming(refusal.file))
+        text += Text(u"\r") + CorrectPath(key, settings);
+    return text;
+}
+
+Text NotWritable(const TSaveRefusal& refusal)
+{
+    const storage::WriteRefusal& write = *refusal.Write();
+    const Text path = Quoted(refusal.file->path);
+    if (!write.access)
+        return Text(u"Do souboru {} nelze zapisovat{}.", {path, WithNumber(write.failure)});
+    const Text cannot = write.access->fileExists
+                            ? Text(u"Nemáte oprávnění měnit soubor {}.", {path})
+                            : Text(u"Nemáte oprávnění vytvořit soubor {}.", {path});
+    return cannot + Text(u"\r") + WhoMay(*write.access);
+}
+
+// Why storage refuses to write the file.
+Text WriteRefused(const TSaveRefusal& refusal, const TSettings& settings)
+{
+    using Reason = storage::WriteRefusal::Reason;
+    const Text path = Quoted(refusal.file->path);
+    switch (refusal.Write()->reason) {
+    case Reason::NotAFile:
+        return NotAFile(refusal, settings);
+    case Reason::MissingFolder:
+        return MissingFolder(refusal, settings);
+    case Reason::TooLarge:
+        return Text(u"Soubor {} by po uložení byl větší než {}.", {path, TooLargeSize()});
+    case Reason::FileSizeLimit:
+        return Text(u"Soubor {} by po uložení byl větší,\rnež smí program podle nastavení systému "
+                    u"zapsat.",
+                    {path});
+    case Reason::NotWritable:
         return NotWritable(refusal);
-    case TSaveRefusal::Reason::InUse:
-        return Czech(u"Soubor ") + path +
-               Czech(u" právě používá jiný program.\rZavřete jej v ostatních programech a zkuste "
-                     u"to prosím znovu.");
-    case TSaveRefusal::Reason::NameTooLong:
-        return Czech(u"Cesta k souboru ") + path + Czech(u" je delší, než systém dovolí.\r") +
-               (key.empty() ? Czech(u"Přesuňte program do složky s kratší cestou.")
-                            : Czech(u"Zkraťte ji") + InKey(key, settings) + ".");
-    case TSaveRefusal::Reason::Unsettled:
-        return Czech(u"Soubor ") + path +
-               Czech(u" se po přerušeném uložení nepodařilo zkontrolovat") +
-               WithNumber(refusal.failure) +
-               Czech(u".\rZajistěte, aby byl soubor dostupný, a zkuste to prosím znovu.");
-    case TSaveRefusal::Reason::ChangedMeanwhile:
-        return Czech(u"Soubor ") + path +
-               Czech(u" právě mění jiný program. Zkuste to prosím znovu.");
-    case TSaveRefusal::Reason::UntrustedValue:
-        return UntrustedValue(refusal.other, refusal.path) + Czech(u"\rZkraťte ji.");
-    case TSaveRefusal::Reason::Cancelled:
+    case Reason::ReadOnly:
+        return Text(u"Soubor {} je určen jen pro čtení.\r", {path}) + ReadOnlyAdvice(false);
+    case Reason::InUse:
+        return Text(u"Soubor {} právě používá jiný program.\rZavřete jej v ostatních programech a "
+                    u"zkuste to prosím znovu.",
+                    {path});
+    case Reason::NameTooLong:
+        return Text(u"Cesta k souboru {} je delší, než systém dovolí.\r", {path}) +
+               ShortenPath(KeyNaming(refusal.file), settings);
+    }
+    return {};
+}
+
+// Why the save lock could not be had.
+Text LockRefused(const storage::LockRefusal& lock)
+{
+    using Reason = storage::LockRefusal::Reason;
+    switch (lock.reason) {
+    case Reason::Busy:
+        if (lock.holder)
+            return Text(u"Soubory nastavení právě ukládá {}.\rPočkejte, až uložení dokončí, a "
+                        u"zkuste to prosím znovu.",
+                        {LockHolderText(*lock.holder)});
+        return Text(u"Soubory nastavení právě zapisuje jiný program. Zkuste to prosím znovu.");
+    case Reason::Unlockable: {
+        const std::string folder = platform::PathText(lock.folder);
+        const Text number = WithNumber(lock.failure);
+        if (folder.empty())
+            return Text(u"Program nemůže zajistit, aby soubory nastavení\rneukládal zároveň jiný "
+                        u"program{}.\rOvěřte, že je složka dostupná a že je na jejím disku volné "
+                        u"místo,\ra zkuste to prosím znovu.",
+                        {number});
+        return Text(u"Ve složce {} nemůže program zajistit, aby soubory nastavení\rneukládal "
+                    u"zároveň jiný program{}.\rOvěřte, že je složka dostupná a že je na jejím "
+                    u"disku volné místo,\ra zkuste to prosím znovu.",
+                    {Quoted(folder), number});
+    }
+    }
+    return {};
+}
+
+// Why the settings themselves refuse the save.
+Text SettingsRefused(const TSaveRefusal& refusal, TSaveRefusal::Reason reason,
+                     const TSettings& settings)
+{
+    using Reason = TSaveRefusal::Reason;
+    const std::string noFile;
+    const std::string& path = refusal.file ? refusal.file->path : noFile;
+    switch (reason) {
+    case Reason::RefusedAtStart:
+        return Text(u"Soubor {} se při spuštění programu nepodařilo načíst,\ra proto se do něj nic "
+                    u"nezapíše.",
+                    {Quoted(path)});
+    case Reason::Unreadable:
+        return Text(u"Soubor {} nelze přečíst{}.", {Quoted(path), WithNumber(refusal.failure)});
+    case Reason::Aliased:
+        return AliasParagraph(refusal, settings);
+    case Reason::SectionName:
+        return Text(u"Sekci {} nelze zapsat do souboru {} tak,\raby ji bylo možné znovu načíst. "
+                    u"Opravte klíč {} v souboru {}.",
+                    {Quoted(refusal.name), Quoted(path), Quoted(SettingsKeys::kSekce),
+                     Quoted(settings.Location.ProgramIniPath)});
+    case Reason::ChangedMeanwhile:
+        return Text(u"Soubor {} právě mění jiný program. Zkuste to prosím znovu.", {Quoted(path)});
+    case Reason::UntrustedValue:
+        return UntrustedValue(refusal.name, path) + Text(u"\rZkraťte ji.");
+    case Reason::Cancelled:
         return {};
-    case TSaveRefusal::Reason::Busy:
-        if (refusal.holder)
-            return Czech(u"Soubory nastavení právě ukládá ") + LockHolderText(*refusal.holder) +
-                   Czech(u".\rPočkejte, až uložení dokončí, a zkuste to prosím znovu.");
-        return Czech(u"Soubory nastavení právě zapisuje jiný program. Zkuste to prosím znovu.");
-    case TSaveRefusal::Reason::Unlockable:
-        return (refusal.path.empty()
-                    ? Czech(u"Program nemůže zajistit")
-                    : Czech(u"Ve složce ") + path + Czech(u" nemůže program zajistit")) +
-               Czech(u", aby soubory nastavení\rneukládal zároveň jiný program") +
-               WithNumber(refusal.failure) +
-               Czech(u".\rOvěřte, že je složka dostupná a že je na jejím disku volné místo,\ra "
-                     u"zkuste to prosím znovu.");
     }
     return {};
 }
 
-} // namespace
-
-std::string BlankName()
+Text Unsettled(const storage::RecoveryReport::Unsettled& file)
 {
-    return Czech(u"Nebyl zadán název databáze...");
+    return Text(u"Soubor {} se po přerušeném uložení nepodařilo zkontrolovat{}.\rZajistěte, aby "
+                u"byl soubor dostupný, a zkuste to prosím znovu.",
+                {Quoted(file.path), WithNumber(file.failure)});
 }
 
-std::string Confirmation()
+Text WriteFailure(const std::string& path)
 {
-    return Czech(u"Provedené změny jsou nevratné !!!\r\rJejich nesprávné zadání může způsobit "
-                 u"nefunkčnost celého programu !\r\rChcet přesto pokračovat ?");
+    return Text(u"Provedené změny se nepodařilo zapsat...\r\rChyba při zápisu do souboru {}...",
+                {Quoted(path)});
 }
 
-std::string Success()
+Text JournalFailure(const std::vector<std::string>& folders)
 {
-    return Czech(u"Provedené změny byly úspěšně zapsány...");
+    return Text(u"Provedené změny se nepodařilo zapsat...\r\rZálohu souborů, podle které by je "
+                u"program mohl po přerušení vrátit,\rnelze uložit do žádné z těchto složek:\r") +
+           QuotedPaths(folders) +
+           Text(u"\r\rUvolněte místo na disku nebo ověřte, že do těchto složek smíte zapisovat,\ra "
+                u"zkuste to prosím znovu.");
 }
 
-std::string WriteFailure(const std::string& path)
+Text FileNotRead(const TRefusedFile& file, const TSettings& settings)
 {
-    return Czech(u"Provedené změny se nepodařilo zapsat...\r\rChyba při zápisu do souboru \"") +
-           path + "\"...";
-}
-
-std::string UntrustedValues(const std::vector<std::string>& keys, const std::string& programIniPath)
-{
-    std::string text;
-    for (const std::string& key : keys)
-        text += (text.empty() ? "" : "\r\r") + UntrustedValue(key, programIniPath);
-    if (!text.empty())
-        text += (keys.size() == 1 ? Czech(u"\r\rProgram proto změny neuloží.\rZkraťte tuto hodnotu "
-                                          u"v souboru ")
-                                  : Czech(u"\r\rProgram proto změny neuloží.\rZkraťte tyto hodnoty "
-                                          u"v souboru ")) +
-                Quoted(programIniPath) + ".";
-    return text;
-}
-
-std::string LocksTakenOver(const std::vector<storage::LockHolder>& holders)
-{
-    std::string text;
-    for (const storage::LockHolder& holder : holders)
-        text += (text.empty() ? "" : "\r\r") + Czech(u"Soubory nastavení začal ukládat ") +
-                LockHolderText(holder) +
-                Czech(u", jeho program však už neběží,\ra toto uložení proto na něj nečekalo. "
-                      u"Jeho změny se nemusely uložit.");
-    return text;
-}
-
-std::string ValuesChangedMeanwhile(const std::vector<TConflict>& conflicts)
-{
-    // The fields by the labels the dialog shows them under.
-    static const struct
-    {
-        const char* key;
-        std::u16string_view label;
-    } kLabels[] = {{SettingsKeys::kHost, u"Host"},
-                   {SettingsKeys::kUser, u"User"},
-                   {"Password", u"Password"},
-                   {SettingsKeys::kDatabase, u"Name"},
-                   {SettingsKeys::kMaxSegmentSQL, u"Max. velikost segmentu souboru (B)"},
-                   {SettingsKeys::kMinZip, u"Min. velikost souboru pro zipování (B)"}};
-    std::string text = Czech(u"Od otevření dialogu změnil jiný program tato nastavení:\r");
-    for (const TConflict& conflict : conflicts) {
-        std::string label = conflict.field;
-        for (const auto& known : kLabels)
-            if (conflict.field == known.key)
-                label = Czech(known.label);
-        text += "\r" + Quoted(label);
-        if (conflict.field == "Password")
-            text += Czech(u" (heslo se nezobrazuje)");
-        else
-            text += Czech(u": nyní ") + Quoted(conflict.theirs) + Czech(u", v dialogu ") +
-                    Quoted(conflict.shown);
-    }
-    return text + Czech(u"\r\rPonechat hodnoty jiného programu a uložit jen vaše změny (Ano),\r"
-                        u"nebo vše přepsat hodnotami z dialogu (Ne)? Storno nic neuloží.");
-}
-
-std::string JournalFailure(const std::vector<std::string>& folders)
-{
-    return Czech(u"Provedené změny se nepodařilo zapsat...\r\rZálohu souborů, podle které by je "
-                 u"program mohl po přerušení vrátit,\rnelze uložit do žádné z těchto "
-                 u"složek:\r") +
-           PathLines(folders) +
-           Czech(u"\r\rUvolněte místo na disku nebo ověřte, že do těchto složek smíte "
-                 u"zapisovat,\ra zkuste to prosím znovu.");
-}
-
-std::string Number(const base::Failure& failure)
-{
-    return CommonUtils::IntToText(failure.Number());
-}
-
-std::string FieldRefused(const TFieldRefusal& refusal)
-{
-    static constexpr const char* kLabels[] = {"Host", "User", "Password", "Name"};
-    const std::string label = Quoted(kLabels[static_cast<int>(refusal.field)]);
-    switch (refusal.reason) {
-    case TFieldRefusal::Reason::BlankName:
-        return BlankName();
-    case TFieldRefusal::Reason::Unstorable:
-        return Czech(u"Pole ") + label +
-               Czech(u" obsahuje znaky, které nelze uložit.\rOdstraňte je nebo je nahraďte "
-                     u"jinými.");
-    case TFieldRefusal::Reason::TooLong:
-        return Czech(u"Pole ") + label + Czech(u" je příliš dlouhé: uložit lze nejvýše ") +
-               NumberText(MaxIniValueLength()) + Czech(u" znaků.");
-    }
-    return {};
-}
-
-std::string SaveRefused(const TSaveRefusal& refusal, const TSettings& settings)
-{
-    // A save that waited in vain was never refused: it may well go through on the next try.
-    if (refusal.reason == TSaveRefusal::Reason::Busy)
-        return Czech(u"Provedené změny se nepodařilo zapsat...\r\r") + Reason(refusal, settings);
-    return Czech(kNotSaved) + Reason(refusal, settings);
-}
-
-std::string RefusedFile(const TRefusedFile& file, const TSettings& settings)
-{
-    const std::string key = KeyNaming(file.Path, settings);
-    std::string reason;
+    const std::optional<TNamedFile> named = TNamedFile{file.Role, file.Path};
+    Text reason;
     switch (file.Refusal.Why()) {
     case base::Failure::Reason::TooLarge:
-        reason = Czech(u"Soubor je větší než ") + TooLargeSize() + ".";
+        reason = Text(u"Soubor je větší než {}.", {TooLargeSize()});
         break;
     case base::Failure::Reason::NotARegularFile:
-        reason = Czech(u"Nejde o obyčejný soubor.") +
-                 (key.empty() ? "" : Czech(u"\rOpravte cestu") + InKey(key, settings) + ".");
+        reason = Text(u"Nejde o obyčejný soubor.");
+        if (const char* key = KeyNaming(named))
+            reason += Text(u"\r") + CorrectPath(key, settings);
         break;
     case base::Failure::Reason::NameTooLong:
-        reason = Czech(u"Cesta k souboru je delší, než systém dovolí.\r") +
-                 (key.empty() ? Czech(u"Přesuňte program do složky s kratší cestou.")
-                              : Czech(u"Zkraťte ji") + InKey(key, settings) + ".");
+        reason = Text(u"Cesta k souboru je delší, než systém dovolí.\r") +
+                 ShortenPath(KeyNaming(named), settings);
         break;
     default:
-        reason = Czech(u"Systém jej nedovolí přečíst (chyba ") + Number(file.Refusal) + ").";
+        reason = Text(u"Systém jej nedovolí přečíst (chyba {}).", {Number(file.Refusal)});
         break;
     }
-    return Czech(u"Soubor ") + Quoted(file.Path) + Czech(u" nelze načíst...\r\r") + reason +
-           Czech(u"\r\rMísto jeho obsahu se použijí výchozí hodnoty\ra při uložení se do něj nic "
-                 u"nezapíše.");
+    return Text(u"Soubor {} nelze načíst...\r\r", {Quoted(file.Path)}) + reason +
+           Text(u"\r\rMísto jeho obsahu se použijí výchozí hodnoty\ra při uložení se do něj nic "
+                u"nezapíše.");
 }
 
-std::string AliasedFiles(const std::vector<TSaveRefusal>& aliased, const TSettings& settings)
+Text ValuesCutShort(const Notices::ValuesCutShort& notice)
 {
-    // Two pairs can say the same: Adresa and Passw both naming the program INI file.
+    Text text;
+    for (const std::string& key : notice.keys)
+        text += (text.Empty() ? Text() : Text(u"\r\r")) + UntrustedValue(key, notice.programIni);
+    const Text programIni = Quoted(notice.programIni);
+    return text + (notice.keys.size() == 1
+                       ? Text(u"\r\rProgram proto změny neuloží.\rZkraťte tuto hodnotu v souboru "
+                              u"{}.",
+                              {programIni})
+                       : Text(u"\r\rProgram proto změny neuloží.\rZkraťte tyto hodnoty v souboru "
+                              u"{}.",
+                              {programIni}));
+}
+
+Text AliasedFiles(const Notices::AliasedFiles& notice, const TSettings& settings)
+{
+    // Two pairs can say the same: Adresa and Passw both naming the program itself.
     std::vector<std::string> told;
-    for (const TSaveRefusal& pair : aliased) {
-        const AliasText alias = Aliased(pair, settings);
-        const std::string paragraph = alias.what + "\r" + alias.correction;
-        if (std::find(told.begin(), told.end(), paragraph) == told.end())
-            told.push_back(paragraph);
+    Text text;
+    for (const TSaveRefusal& pair : notice.pairs) {
+        const Text paragraph = AliasParagraph(pair, settings);
+        if (std::find(told.begin(), told.end(), paragraph.Box()) != told.end())
+            continue;
+        told.push_back(paragraph.Box());
+        text += paragraph + Text(u"\r\r");
     }
-    std::string text;
-    for (const std::string& paragraph : told)
-        text += paragraph + "\r\r";
-    if (!text.empty())
-        text += Czech(u"Uložení by soubor poškodilo, a proto se do té doby nic neuloží.");
+    return text + Text(u"Uložení by soubor poškodilo, a proto se do té doby nic neuloží.");
+}
+
+Text FilesPutBack(const Notices::FilesPutBack& notice)
+{
+    const bool one = notice.files.size() == 1;
+    Text text = (one ? Text(u"Minulé uložení nastavení bylo přerušeno.\rTento soubor byl vrácen do "
+                            u"stavu před ním:\r")
+                     : Text(u"Minulé uložení nastavení bylo přerušeno.\rTyto soubory byly vráceny "
+                            u"do stavu před ním:\r")) +
+                QuotedPaths(notice.files);
+    if (notice.atStart)
+        text += one ? Text(u"\r\rZměny z přerušeného uložení v něm nejsou.\rZkontrolujte nastavení "
+                           u"a uložte je znovu.")
+                    : Text(u"\r\rZměny z přerušeného uložení v nich nejsou.\rZkontrolujte "
+                           u"nastavení a uložte je znovu.");
     return text;
 }
 
-std::string FilesPutBack(const std::vector<std::string>& paths, bool atStart)
+Text FilesChangedSince(const Notices::FilesChangedSince& notice)
 {
-    if (paths.empty())
-        return {};
-    const bool one = paths.size() == 1;
-    std::string text = Czech(kInterrupted) + ".\r" +
-                       (one ? Czech(u"Tento soubor byl vrácen do stavu před ním:\r")
-                            : Czech(u"Tyto soubory byly vráceny do stavu před ním:\r")) +
-                       PathLines(paths);
-    if (atStart)
-        text += Czech(u"\r\rZměny z přerušeného uložení v ") +
-                (one ? Czech(u"něm nejsou") : Czech(u"nich nejsou")) +
-                Czech(u".\rZkontrolujte nastavení a uložte je znovu.");
-    return text;
+    Text text;
+    for (const storage::RecoveryReport::Changed& file : notice.files)
+        text += (text.Empty() ? Text() : Text(u"\r\r")) +
+                Text(u"Minulé uložení nastavení bylo přerušeno, soubor {}\rse však od té doby "
+                     u"změnil, a proto zůstal, jak je.\rJeho obsah z doby před přerušeným uložením "
+                     u"je uschován v souboru:\r",
+                     {Quoted(file.path)}) +
+                QuotedPaths({file.copy});
+    return text + Text(u"\r\rZkontrolujte, zda je nastavení správné.");
 }
 
-std::string FilesChangedMeanwhile(const std::vector<storage::RecoveryReport::Changed>& files)
+Text FilesUnsettled(const Notices::FilesUnsettled& notice)
 {
-    std::string text;
-    for (const storage::RecoveryReport::Changed& file : files)
-        text += (text.empty() ? "" : "\r\r") + Czech(kInterrupted) + Czech(u", soubor ") +
-                Quoted(file.path) +
-                Czech(u"\rse však od té doby změnil, a proto zůstal, jak je.\rJeho obsah z doby "
-                      u"před přerušeným uložením je uschován v souboru:\r\r") +
-                Quoted(file.copy);
-    if (!text.empty())
-        text += Czech(u"\r\rZkontrolujte, zda je nastavení správné.");
-    return text;
+    const bool one = notice.files.size() == 1;
+    std::vector<Text> files;
+    for (const storage::RecoveryReport::Unsettled& file : notice.files)
+        files.push_back(Quoted(file.path) + WithNumber(file.failure));
+    return (one ? Text(u"Minulé uložení nastavení bylo přerušeno\ra tento soubor se teď "
+                       u"nepodařilo zkontrolovat:\r")
+                : Text(u"Minulé uložení nastavení bylo přerušeno\ra tyto soubory se teď "
+                       u"nepodařilo zkontrolovat:\r")) +
+           Text::List(std::move(files)) +
+           (one ? Text(u"\r\rProgram jej nenačte ani do něj nic nezapíše.\rZajistěte, aby byl "
+                       u"soubor dostupný, a spusťte program znovu;\rpři spuštění jej "
+                       u"zkontroluje.")
+                : Text(u"\r\rProgram je nenačte ani do nich nic nezapíše.\rZajistěte, aby byly "
+                       u"soubory dostupné, a spusťte program znovu;\rpři spuštění je "
+                       u"zkontroluje."));
 }
 
-std::string FilesUnsettled(const std::vector<storage::RecoveryReport::Unsettled>& files)
+Text DamagedJournals(const Notices::DamagedJournals& notice)
 {
-    if (files.empty())
-        return {};
-    const bool one = files.size() == 1;
-    std::string text =
-        Czech(kInterrupted) + (one ? Czech(u"\ra tento soubor se teď nepodařilo zkontrolovat:\r")
-                                   : Czech(u"\ra tyto soubory se teď nepodařilo zkontrolovat:\r"));
-    for (const storage::RecoveryReport::Unsettled& file : files)
-        text += "\r" + Quoted(file.path) + WithNumber(file.failure);
-    return text + (one ? Czech(u"\r\rProgram jej nenačte ani do něj nic nezapíše.\rZajistěte, "
-                               u"aby byl soubor dostupný, a spusťte program znovu;\rpři spuštění "
-                               u"jej zkontroluje.")
-                       : Czech(u"\r\rProgram je nenačte ani do nich nic nezapíše.\rZajistěte, "
-                               u"aby byly soubory dostupné, a spusťte program znovu;\rpři "
-                               u"spuštění je zkontroluje."));
-}
-
-std::string DamagedJournals(const std::vector<storage::RecoveryReport::Damaged>& journals)
-{
-    std::string text;
-    for (const storage::RecoveryReport::Damaged& journal : journals) {
-        text += (text.empty() ? "" : "\r\r") +
-                Czech(u"Záloha z přerušeného uložení nastavení je poškozená,\ra proto podle ní "
-                      u"nelze nic vrátit.");
+    Text text;
+    for (const storage::RecoveryReport::Damaged& journal : notice.journals) {
+        text +=
+            (text.Empty() ? Text() : Text(u"\r\r")) +
+            Text(u"Záloha z přerušeného uložení nastavení je poškozená,\ra proto podle ní nelze "
+                 u"nic vrátit.");
+        const bool several = journal.paths.size() > 1;
         if (journal.paths.size() == 1)
-            text += Czech(u" Týká se souboru ") + Quoted(journal.paths.front()) + ".";
-        else if (!journal.paths.empty())
-            text += Czech(u" Týká se těchto souborů:\r") + PathLines(journal.paths) + "\r";
+            text += Text(u" Týká se souboru {}.", {Quoted(journal.paths.front())});
+        else if (several)
+            text += Text(u" Týká se těchto souborů:\r") + QuotedPaths(journal.paths);
+        // After a list of files, an empty line.
         if (!journal.copy.empty())
-            text += Czech(u"\rZáloha je uschována v souboru:\r\r") + Quoted(journal.copy);
+            text += (several ? Text(u"\r\r") : Text(u"\r")) +
+                    Text(u"Záloha je uschována v souboru:\r") + QuotedPaths({journal.copy});
     }
-    if (!text.empty())
-        text += Czech(u"\r\rZkontrolujte, zda je nastavení správné.");
-    return text;
+    return text + Text(u"\r\rZkontrolujte, zda je nastavení správné.");
 }
 
-std::string UnwritableFiles(const std::vector<TSaveRefusal>& unwritable, bool offerRestart)
+Text UnwritableFiles(const std::vector<TSaveRefusal>& unwritable)
 {
     std::vector<const TSaveRefusal*> denied;
     std::vector<std::string> readOnly;
     for (const TSaveRefusal& file : unwritable) {
-        if (file.access->answer == platform::WriteAccess::Answer::ReadOnly)
-            readOnly.push_back(file.path);
+        if (IsReadOnly(file))
+            readOnly.push_back(file.file->path);
         else
             denied.push_back(&file);
     }
-    std::string text;
+    const auto access = [](const TSaveRefusal* file) -> const platform::WriteAccess& {
+        return *file->Write()->access;
+    };
+    Text text;
     if (denied.size() == 1) {
-        const TSaveRefusal& file = *denied.front();
-        text = (file.access->fileExists ? Czech(u"Nemáte oprávnění měnit soubor nastavení ")
-                                        : Czech(u"Nemáte oprávnění vytvořit soubor nastavení ")) +
-               Quoted(file.path) + Czech(u",\ra proto program změny neuloží.\r\r") +
-               WhoMay({}, *file.access);
+        const Text path = Quoted(denied.front()->file->path);
+        text = (access(denied.front()).fileExists
+                    ? Text(u"Nemáte oprávnění měnit soubor nastavení {},\ra proto program změny "
+                           u"neuloží.\r\r",
+                           {path})
+                    : Text(u"Nemáte oprávnění vytvořit soubor nastavení {},\ra proto program "
+                           u"změny neuloží.\r\r",
+                           {path})) +
+               WhoMay(access(denied.front()));
     } else if (!denied.empty()) {
-        const bool creating = std::any_of(denied.begin(), denied.end(), [](const auto* file) {
-            return !file->access->fileExists;
+        const bool creating = std::any_of(denied.begin(), denied.end(), [&](const auto* file) {
+            return !access(file).fileExists;
         });
-        text = (creating ? Czech(u"Nemáte oprávnění měnit nebo vytvořit tyto soubory nastavení,\r"
-                                 u"a proto program změny neuloží:\r")
-                         : Czech(u"Nemáte oprávnění měnit tyto soubory nastavení,\ra proto "
-                                 u"program změny neuloží:\r"));
+        text = creating ? Text(u"Nemáte oprávnění měnit nebo vytvořit tyto soubory nastavení,\ra "
+                               u"proto program změny neuloží:\r")
+                        : Text(u"Nemáte oprávnění měnit tyto soubory nastavení,\ra proto program "
+                               u"změny neuloží:\r");
         // The same users and groups for every file are told once.
-        const bool sameWriters =
-            !creating && !denied.front()->access->writers.empty() &&
-            std::all_of(denied.begin(), denied.end(), [&](const auto* file) {
-                return WriterNames(*file->access) == WriterNames(*denied.front()->access);
-            });
-        std::vector<std::string> who;
+        const std::string firstWriters = WriterNames(access(denied.front())).Box();
+        const bool sameWriters = !creating && !access(denied.front()).writers.empty() &&
+                                 std::all_of(denied.begin(), denied.end(), [&](const auto* file) {
+                                     return WriterNames(access(file)).Box() == firstWriters;
+                                 });
+        std::vector<std::string> paths;
+        std::vector<Text> who;
+        std::vector<std::string> whoTold;
         for (const TSaveRefusal* file : denied) {
-            text += "\r" + Quoted(file->path);
-            const std::string may =
-                sameWriters ? Czech(u"Smí je měnit: ") + WriterNames(*file->access) + "."
-                            : WhoMay(Czech(u"Soubor ") + Quoted(file->path), *file->access);
-            if (std::find(who.begin(), who.end(), may) == who.end())
+            paths.push_back(file->file->path);
+            const Text may = sameWriters ? Text(u"Smí je měnit: {}.", {WriterNames(access(file))})
+                                         : WhoMay(access(file), &file->file->path);
+            if (std::find(whoTold.begin(), whoTold.end(), may.Box()) == whoTold.end()) {
+                whoTold.push_back(may.Box());
                 who.push_back(may);
+            }
         }
-        for (const std::string& may : who)
-            text += "\r\r" + may;
+        text += QuotedPaths(paths);
+        for (const Text& may : who)
+            text += Text(u"\r\r") + may;
     }
     if (!readOnly.empty()) {
         // After the files this user may not change, the consequence has been told.
         const bool one = readOnly.size() == 1;
-        const std::u16string_view consequence =
-            denied.empty() ? u",\ra proto program změny neuloží" : u"";
+        if (!text.Empty())
+            text += Text(u"\r\r");
         if (one)
-            text += (text.empty() ? "" : "\r\r") + Czech(u"Soubor nastavení ") +
-                    Quoted(readOnly.front()) + Czech(u" je určen jen pro čtení") +
-                    Czech(consequence) + ".\r";
+            text += denied.empty() ? Text(u"Soubor nastavení {} je určen jen pro čtení,\ra proto "
+                                          u"program změny neuloží.\r",
+                                          {Quoted(readOnly.front())})
+                                   : Text(u"Soubor nastavení {} je určen jen pro čtení.\r",
+                                          {Quoted(readOnly.front())});
         else
-            text += (text.empty() ? "" : "\r\r") +
-                    Czech(u"Tyto soubory nastavení jsou určeny jen pro čtení") +
-                    Czech(consequence) + ":\r" + PathLines(readOnly) + "\r\r";
+            text +=
+                (denied.empty() ? Text(u"Tyto soubory nastavení jsou určeny jen pro čtení,\ra "
+                                       u"proto program změny neuloží:\r")
+                                : Text(u"Tyto soubory nastavení jsou určeny jen pro čtení:\r")) +
+                QuotedPaths(readOnly) + Text(u"\r\r");
         text += ReadOnlyAdvice(!one);
     }
-    if (offerRestart)
-        text += Czech(u"\r\rSpustit program znovu s právy správce?");
     return text;
 }
 
-std::string AdministratorRestartFailed(const base::Failure& failure)
+Text Unwritable(const Notices::UnwritableFiles& notice)
 {
-    return Czech(u"Program se nepodařilo spustit znovu s právy správce") + WithNumber(failure) +
-           Czech(u".\r\rBez nich nepůjde změny uložit. Spusťte program příkazem\r\"Spustit jako "
-                 u"správce\" z jeho místní nabídky.");
+    if (notice.rightsNotGained)
+        return Text(u"Práva správce se nepodařilo získat: program byl spuštěn znovu, ale systém mu "
+                    u"je nepřidělil.\r\r") +
+               UnwritableFiles(notice.files);
+    return UnwritableFiles(notice.files);
 }
 
-std::string AdministratorRightsNotGained(const std::vector<TSaveRefusal>& unwritable)
+Text LocksTakenOver(const Notices::LocksTakenOver& notice)
 {
-    return Czech(u"Práva správce se nepodařilo získat: program byl spuštěn znovu, ale systém mu "
-                 u"je nepřidělil.\r\r") +
-           UnwritableFiles(unwritable, false);
+    Text text;
+    for (const storage::LockHolder& holder : notice.holders)
+        text += (text.Empty() ? Text() : Text(u"\r\r")) +
+                Text(u"Soubory nastavení začal ukládat {}, jeho program však už neběží,\ra toto "
+                     u"uložení proto na něj nečekalo. Jeho změny se nemusely uložit.",
+                     {LockHolderText(holder)});
+    return text;
 }
 
-std::string VirtualStoreCopy(const std::string& path, const std::string& copy)
+Text VirtualStoreCopy(const Notices::VirtualStoreCopy& notice)
 {
-    return Czech(u"Systém Windows vytvořil pro starší programy kopii souboru nastavení:\r\r"
-                 u"Soubor: ") +
-           Quoted(path) + Czech(u"\rKopie: ") + Quoted(copy) +
-           Czech(u"\r\rStarší program, který tato nastavení používá, může číst místo souboru "
-                 u"tuto kopii.\rTento program mění jen soubor samotný, ne kopii.\rAby se změny "
-                 u"projevily, odstraňte nebo přejmenujte kopii.");
+    return Text(u"Systém Windows vytvořil pro starší programy kopii souboru nastavení:\r") +
+           Text::List({Text(u"Soubor: {}", {Quoted(notice.file)}),
+                       Text(u"Kopie: {}", {Quoted(notice.copy)})}) +
+           Text(u"\r\rStarší program, který tato nastavení používá, může číst místo souboru tuto "
+                u"kopii.\rTento program mění jen soubor samotný, ne kopii.\rAby se změny "
+                u"projevily, odstraňte nebo přejmenujte kopii.");
 }
 
-std::string UnusableProgramFolder(const std::string& spelledFolder)
+// What each notice says.
+struct NoticeText
+{
+    const TSettings& settings;
+    Text operator()(const Notices::FilesPutBack& notice) const { return FilesPutBack(notice); }
+    Text operator()(const Notices::FilesChangedSince& notice) const
+    {
+        return FilesChangedSince(notice);
+    }
+    Text operator()(const Notices::DamagedJournals& notice) const
+    {
+        return DamagedJournals(notice);
+    }
+    Text operator()(const Notices::FilesUnsettled& notice) const { return FilesUnsettled(notice); }
+    Text operator()(const Notices::FileNotRead& notice) const
+    {
+        return FileNotRead(notice.file, settings);
+    }
+    Text operator()(const Notices::ValuesCutShort& notice) const { return ValuesCutShort(notice); }
+    Text operator()(const Notices::AliasedFiles& notice) const
+    {
+        return AliasedFiles(notice, settings);
+    }
+    Text operator()(const Notices::VirtualStoreCopy& notice) const
+    {
+        return VirtualStoreCopy(notice);
+    }
+    Text operator()(const Notices::UnwritableFiles& notice) const { return Unwritable(notice); }
+    Text operator()(const Notices::LocksTakenOver& notice) const { return LocksTakenOver(notice); }
+};
+
+} // namespace
+
+TMessage Confirmation()
+{
+    return {MessageKind::Warning, MessageCodes::kSaveConfirmation,
+            Text(u"Provedené změny jsou nevratné !!!\r\rJejich nesprávné zadání může způsobit "
+                 u"nefunkčnost celého programu !\r\rChcet přesto pokračovat ?")};
+}
+
+TMessage Success()
+{
+    return {MessageKind::Information, MessageCodes::kSaved,
+            Text(u"Provedené změny byly úspěšně zapsány...")};
+}
+
+TMessage FieldRefused(const TFieldRefusal& refusal, const TSettings& settings)
+{
+    using Reason = TFieldRefusal::Reason;
+    const TFieldSpec& field = FieldSpec(refusal.field);
+    const auto refused = [&](Text text) {
+        return Error(MessageCodes::Of(refusal.reason), std::move(text));
+    };
+    switch (refusal.reason) {
+    case Reason::BlankName:
+        return refused(Text(u"Nebyl zadán název databáze..."));
+    case Reason::Unstorable:
+        return refused(Text(u"Pole {} obsahuje znaky, které nelze uložit.\rOdstraňte je nebo je "
+                            u"nahraďte jinými.",
+                            {FieldName(field.field)}));
+    case Reason::TooLong:
+        return refused(Text(u"Pole {} je příliš dlouhé: uložit lze nejvýše {} znaků.",
+                            {FieldName(field.field), Number(Settings::MaxIniValueLength())}));
+    case Reason::NotANumber:
+        return refused(Text(u"Hodnota {} klíče {} není celé číslo: zadejte jen číslice.",
+                            {Quoted(refusal.given), Quoted(field.key)}));
+    case Reason::OutOfRange:
+        return refused(Text(u"Hodnota {} klíče {} leží mimo rozsah {} až {}.",
+                            {Quoted(refusal.given), Quoted(field.key), Number(field.range.minimum),
+                             Number(field.range.maximum)}));
+    case Reason::LimitsOff:
+        return refused(
+            Text(u"Klíč {} nelze nastavit: velikosti jsou v souboru {} vypnuté (klíč "
+                 u"{}), a hodnota by se tedy nikam nezapsala. Zapněte je řádkem {} v "
+                 u"sekci {} tohoto souboru.",
+                 {Quoted(field.key), Quoted(settings.Location.ProgramIniPath),
+                  Quoted(SettingsKeys::kBin), Quoted(std::string(SettingsKeys::kBin) + "=1"),
+                  Quoted(SettingsKeys::kIniSection)}));
+    }
+    return refused({});
+}
+
+TMessage SaveRefused(const TSaveRefusal& refusal, const TSettings& settings)
+{
+    Text reason;
+    if (const auto* own = std::get_if<TSaveRefusal::Reason>(&refusal.why))
+        reason = SettingsRefused(refusal, *own, settings);
+    else if (refusal.Write())
+        reason = WriteRefused(refusal, settings);
+    else if (refusal.Lock())
+        reason = LockRefused(*refusal.Lock());
+    else
+        reason = Unsettled(std::get<storage::RecoveryReport::Unsettled>(refusal.why));
+    // A save that waited in vain was never refused: it may well go through on the next try.
+    const bool waited =
+        refusal.Lock() && refusal.Lock()->reason == storage::LockRefusal::Reason::Busy;
+    return Error(MessageCodes::Of(refusal),
+                 (waited ? Text(u"Provedené změny se nepodařilo zapsat...\r\r")
+                         : Text(u"Provedené změny nelze uložit, nic nebylo zapsáno.\r\r")) +
+                     reason);
+}
+
+std::vector<TMessage> WriteFailedBoxes(const TWriteFailure& failure)
+{
+    const TMessage number = ErrorNumber(failure.failure);
+    if (failure.path.empty())
+        return {Error(MessageCodes::kJournalUnavailable, JournalFailure(failure.journalFolders)),
+                number};
+    const TMessage written = Error(MessageCodes::kWriteFailed, WriteFailure(failure.path));
+    // The password file tells its number first, then which file it was.
+    if (failure.passwordFile)
+        return {number, written};
+    return {written, number};
+}
+
+TMessage WriteFailed(const TWriteFailure& failure)
+{
+    const Text what =
+        failure.path.empty() ? JournalFailure(failure.journalFolders) : WriteFailure(failure.path);
+    const Text after =
+        failure.putBackLater
+            ? Text(u"Soubory zapsané před chybou se teď nepodařilo vrátit; do stavu před uložením "
+                   u"se vrátí při příštím spuštění programu dbsetup nebo dbsetup-cli.")
+            : Text(u"Všechny soubory jsou, jak byly před uložením.");
+    return Error(failure.path.empty() ? MessageCodes::kJournalUnavailable
+                                      : MessageCodes::kWriteFailed,
+                 what + Text(u" (chyba {})\r\r", {Number(failure.failure)}) + after);
+}
+
+TMessage Told(const TNotice& notice, const TSettings& settings)
+{
+    return {notice.kind == TNotice::Kind::Error ? MessageKind::Error : MessageKind::Warning,
+            MessageCodes::Of(notice), std::visit(NoticeText{settings}, notice.what)};
+}
+
+TMessage RightsOffer(const Notices::UnwritableFiles& unwritable)
+{
+    return {MessageKind::Confirmation, MessageCodes::kRightsOffer,
+            UnwritableFiles(unwritable.files) +
+                Text(u"\r\rSpustit program znovu s právy správce?")};
+}
+
+TMessage AdministratorRestartFailed(const base::Failure& failure)
+{
+    return Error(MessageCodes::kRestartFailed,
+                 Text(u"Program se nepodařilo spustit znovu s právy správce{}.\r\rBez nich nepůjde "
+                      u"změny uložit. Spusťte program příkazem\r\"Spustit jako správce\" z jeho "
+                      u"místní nabídky.",
+                      {WithNumber(failure)}));
+}
+
+TMessage ValuesChangedMeanwhile(const std::vector<TConflict>& conflicts)
+{
+    std::vector<Text> values;
+    for (const TConflict& conflict : conflicts) {
+        if (FieldSpec(conflict.field).kind == TFieldKind::Secret)
+            values.push_back(Text(u"{} (heslo se nezobrazuje)", {FieldName(conflict.field)}));
+        else
+            values.push_back(
+                Text(u"{}: nyní {}, v dialogu {}",
+                     {FieldName(conflict.field), Quoted(conflict.theirs), Quoted(conflict.shown)}));
+    }
+    return {MessageKind::Confirmation, MessageCodes::kValuesChangedMeanwhile,
+            Text(u"Od otevření dialogu změnil jiný program tato nastavení:\r") +
+                Text::List(std::move(values)) +
+                Text(u"\r\rPonechat hodnoty jiného programu a uložit jen vaše změny (Ano),\rnebo "
+                     u"vše přepsat hodnotami z dialogu (Ne)? Storno nic neuloží.")};
+}
+
+TMessage ErrorNumber(const base::Failure& failure)
+{
+    return Error(MessageCodes::kErrorNumber, Number(failure));
+}
+
+TMessage UnusableProgramFolder(const std::string& spelledFolder)
 {
     if (spelledFolder.empty())
-        return Czech(u"Nelze zjistit, ve které složce program leží,\ra tedy ani kde jsou jeho "
-                     u"soubory nastavení.");
-    return Czech(u"Program nelze spustit ze složky ") +
-           Quoted(CodePage1250::FromUtf8OrReplaced(spelledFolder)) +
-           Czech(u".\r\rNázev složky obsahuje znaky, se kterými program neumí pracovat,\ra program "
-                 u"by v ní nenašel své soubory nastavení.\rPřesuňte program do složky s jiným "
-                 u"názvem.");
+        return Error(MessageCodes::kProgramFolderUnusable,
+                     Text(u"Nelze zjistit, ve které složce program leží,\ra tedy ani kde jsou jeho "
+                          u"soubory nastavení."));
+    return Error(MessageCodes::kProgramFolderUnusable,
+                 Text(u"Program nelze spustit ze složky {}.\r\rNázev složky obsahuje znaky, se "
+                      u"kterými program neumí pracovat,\ra program by v ní nenašel své soubory "
+                      u"nastavení.\rPřesuňte program do složky s jiným názvem.",
+                      {Quoted(CodePage1250::FromUtf8OrReplaced(spelledFolder))}));
 }
 
-std::string OutOfMemory()
+TMessage OutOfMemory()
 {
-    return Czech(u"Programu došla paměť, a proto musí skončit.");
+    return Error(MessageCodes::kOutOfMemory, Text(u"Programu došla paměť, a proto musí skončit."));
 }
 
-std::string UnexpectedError()
+TMessage UnexpectedError()
 {
-    return Czech(u"Program musí skončit kvůli neočekávané chybě.");
+    return Error(MessageCodes::kUnexpectedError,
+                 Text(u"Program musí skončit kvůli neočekávané chybě."));
 }
 
 } // namespace FormTexts

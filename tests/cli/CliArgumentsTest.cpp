@@ -1,5 +1,6 @@
 #include "CliArguments.h"
 
+#include "CodePage1250.h"
 #include "Cp1250.h"
 
 #include <gtest/gtest.h>
@@ -8,18 +9,24 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
+// What is wrong, as the line dbsetup-cli prints says it after its kind.
+std::string Said(const TCliUsageError& error)
+{
+    return CodePage1250::ToUtf8(error.message.text.Line());
+}
+
 TCliCommand Parsed(const Arguments& arguments)
 {
     const auto command = CliArguments::Parse(arguments);
     if (!command)
-        ADD_FAILURE() << command.error().message;
+        ADD_FAILURE() << Said(command.error());
     return command ? *command : TCliCommand{};
 }
 
 std::string Refusal(const Arguments& arguments)
 {
     const auto command = CliArguments::Parse(arguments);
-    return command ? std::string("(parsed)") : command.error().message;
+    return command ? std::string("(parsed)") : Said(command.error());
 }
 
 TEST(CliArguments, OptionsStandAnywhereAndTakeTheirValueEitherWay)
@@ -33,11 +40,10 @@ TEST(CliArguments, OptionsStandAnywhereAndTakeTheirValueEitherWay)
     EXPECT_TRUE(set.dryRun);
     EXPECT_TRUE(set.passwordFromStdin);
     EXPECT_EQ(set.restartCommand, "/usr/bin/companion --reload");
-    EXPECT_EQ(set.values.host, "db.firma.cz");
-    EXPECT_EQ(set.values.user, "");
-    EXPECT_EQ(set.values.database, "a=b");
-    EXPECT_EQ(set.values.maxSegment, "70000");
-    EXPECT_EQ(set.values.minZip, std::nullopt);
+    EXPECT_EQ(set.values, (TCliValues{{TField::Host, "db.firma.cz"},
+                                      {TField::User, ""},
+                                      {TField::Database, "a=b"},
+                                      {TField::MaxSegment, "70000"}}));
 
     const TCliCommand show = Parsed({"show", "--ini=/opt/dbsetup/dbsetup.ini"});
     EXPECT_EQ(show.kind, TCliCommand::Kind::Show);

@@ -94,11 +94,28 @@ TEST(CliOutput, ControlCharactersNeitherSteerTheTerminalNorBreakTheJson)
                              "b\x81\x9a\x7f"; // ESC, BEL, a C1 byte, š, DEL
     EXPECT_EQ(CliOutput::TerminalText(held), "a?]0;x?b?š?");
     EXPECT_EQ(CliOutput::JsonString(held), "\"a\\u001b]0;x\\u0007b\u0081š\x7f\"");
-    // The boxes' line breaks become the terminal's.
-    EXPECT_EQ(CliOutput::TerminalText("Provedené změny\r\rChyba\r\n"_cp1250),
-              "Provedené změny\n\nChyba\n");
-    EXPECT_EQ(CliOutput::Error("Soubor chybí."), "Chyba: Soubor chybí.\n");
-    EXPECT_EQ(CliOutput::Warning("Pozor."), "Varování: Pozor.\n");
+    // Nor may it break a message's line.
+    EXPECT_EQ(CliOutput::TerminalText("a\r\nb\tc"), "a??b\tc");
+}
+
+// A message is one line that starts with its kind, as the box titles it, whatever line ends its
+// box has; with --json an object with its kind, code and text.
+TEST(CliOutput, AMessageIsOneLineOfItsKindOrAJsonObject)
+{
+    const TMessage missing{
+        MessageKind::Error, "file-missing-folder",
+        Text(u"Složka pro soubor {} neexistuje.\rVytvořte ji.", {Text::Quoted("/a\r\"b\"")})};
+    EXPECT_EQ(CliOutput::Message(missing, false),
+              "Chyba: Složka pro soubor \"/a?\"b\"\" neexistuje. Vytvořte ji.\n");
+    EXPECT_EQ(CliOutput::Message(missing, true),
+              "{\"kind\": \"error\", \"code\": \"file-missing-folder\", \"message\": \"Složka pro "
+              "soubor \\\"/a\\u000d\\\"b\\\"\\\" neexistuje. Vytvořte ji.\"}\n");
+    const TMessage warning{MessageKind::Warning, "lock-taken-over", Text(u"Pozor.")};
+    EXPECT_EQ(CliOutput::Message(warning, false), "Varování: Pozor.\n");
+    EXPECT_EQ(CliOutput::Message(warning, false, "detail"), "Varování: Pozor.\ndetail\n");
+    EXPECT_EQ(CliOutput::Message(warning, true, "detail"),
+              "{\"kind\": \"warning\", \"code\": \"lock-taken-over\", \"message\": \"Pozor.\", "
+              "\"detail\": \"detail\"}\n");
 }
 
 } // namespace

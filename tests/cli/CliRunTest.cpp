@@ -112,10 +112,10 @@ TEST_F(CliRunTest, AnInterruptedSaveIsPutBackAndToldBeforeTheSet)
 
     StringConsole console;
     EXPECT_EQ(Run({"set", "User=new-user"}, console), 0);
-    EXPECT_EQ(console.err, "Varování: Minulé uložení nastavení bylo přerušeno.\nTento soubor byl "
-                           "vrácen do stavu před ním:\n\n\"" +
+    EXPECT_EQ(console.err, "Varování: Minulé uložení nastavení bylo přerušeno. Tento soubor byl "
+                           "vrácen do stavu před ním: \"" +
                                Utf8File("DB.ini") +
-                               "\"\n\nZměny z přerušeného uložení v něm nejsou.\nZkontrolujte "
+                               "\". Změny z přerušeného uložení v něm nejsou. Zkontrolujte "
                                "nastavení a uložte je znovu.\n");
     EXPECT_EQ(console.out,
               "Změněno (changed): User\nZapsáno do:       " + Utf8File("DB.ini") + "\n");
@@ -135,11 +135,11 @@ TEST_F(CliRunTest, AnInterruptedSaveThatCannotBeSettledRefusesTheSet)
         const platform::ScopedFileSystem scope(full);
         EXPECT_EQ(Run({"set", "Host=new-host", "Database=old"}, console), 4);
     }
-    EXPECT_NE(console.err.find("Chyba: Minulé uložení nastavení bylo přerušeno\na tento soubor se "
+    EXPECT_NE(console.err.find("Chyba: Minulé uložení nastavení bylo přerušeno a tento soubor se "
                                "teď nepodařilo zkontrolovat:"),
               std::string::npos)
         << console.err;
-    EXPECT_NE(console.err.find("Chyba: Provedené změny nelze uložit, nic nebylo zapsáno.\n\n"
+    EXPECT_NE(console.err.find("Chyba: Provedené změny nelze uložit, nic nebylo zapsáno. "
                                "Soubor \"" +
                                Utf8File("DB.ini") + "\" se při spuštění programu nepodařilo"),
               std::string::npos)
@@ -162,11 +162,10 @@ TEST_F(CliRunTest, AFailedWritePutsTheFilesBack)
                 console),
             6);
     }
-    EXPECT_EQ(console.err, "Chyba: " + std::to_string(EIO) +
-                               "\nChyba: Provedené změny se nepodařilo zapsat...\n\nChyba při "
-                               "zápisu do souboru \"" +
-                               Utf8File("DB.dat") +
-                               "\"...\nChyba: Všechny soubory jsou, jak byly před uložením.\n");
+    EXPECT_EQ(console.err, "Chyba: Provedené změny se nepodařilo zapsat... Chyba při zápisu do "
+                           "souboru \"" +
+                               Utf8File("DB.dat") + "\"... (chyba " + std::to_string(EIO) +
+                               ") Všechny soubory jsou, jak byly před uložením.\n");
     EXPECT_EQ(console.out, "");
     const auto after = Files();
     for (const auto& [name, content] : before)

@@ -1,6 +1,8 @@
 #include "CliValues.h"
 
+#include "CodePage1250.h"
 #include "Cp1250.h"
+#include "FormTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +18,13 @@ TSettings Held(bool limitsEnabled)
     return settings;
 }
 
+// The refusal as dbsetup-cli's line says it after its kind.
 std::string Refusal(bool limitsEnabled, const TCliValues& values)
 {
-    const auto merged = CliValues::Merge(Held(limitsEnabled), values, std::nullopt);
-    return merged ? std::string("(merged)") : merged.error().message;
+    const TSettings held = Held(limitsEnabled);
+    const auto merged = CliValues::Merge(held, values, std::nullopt);
+    return merged ? std::string("(merged)")
+                  : CodePage1250::ToUtf8(FormTexts::FieldRefused(merged.error(), held).text.Line());
 }
 
 // What is not given keeps what the files hold, the limits as the dialog shows them, so that a save
@@ -36,12 +41,11 @@ TEST(CliValues, GivenValuesTakeThePlaceOfThoseHeld)
     EXPECT_EQ(kept->fields.maxSegment, expected.maxSegment);
     EXPECT_EQ(kept->fields.minZip, expected.minZip);
 
-    TCliValues values;
-    values.host = "db.firma.cz";
-    values.user = "";
-    values.database = "účetní data";
-    values.maxSegment = "0065536";
-    values.minZip = "16777216";
+    const TCliValues values = {{TField::Host, "db.firma.cz"},
+                               {TField::User, ""},
+                               {TField::Database, "účetní data"},
+                               {TField::MaxSegment, "0065536"},
+                               {TField::MinZip, "16777216"}};
     const auto merged = CliValues::Merge(Held(true), values, "nové heslo");
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->fields.host, "db.firma.cz");
@@ -60,9 +64,7 @@ TEST(CliValues, GivenValuesTakeThePlaceOfThoseHeld)
 
 TEST(CliValues, TextsTheCodePageCannotHoldAreLeftToTheFieldRules)
 {
-    TCliValues values;
-    values.host = "漢字";
-    values.user = "\xff not UTF-8";
+    const TCliValues values = {{TField::Host, "漢字"}, {TField::User, "\xff not UTF-8"}};
     const auto merged = CliValues::Merge(Held(true), values, "🔑");
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->unencodable,
@@ -74,9 +76,7 @@ TEST(CliValues, TextsTheCodePageCannotHoldAreLeftToTheFieldRules)
 TEST(CliValues, LimitsAreDecimalNumbersInRangeAndOnlyWhereSwitchedOn)
 {
     const auto maxSegment = [](std::string text) {
-        TCliValues values;
-        values.maxSegment = std::move(text);
-        return values;
+        return TCliValues{{TField::MaxSegment, std::move(text)}};
     };
     const struct
     {
@@ -102,12 +102,10 @@ TEST(CliValues, LimitsAreDecimalNumbersInRangeAndOnlyWhereSwitchedOn)
         SCOPED_TRACE(row.given);
         EXPECT_EQ(Refusal(true, maxSegment(row.given)), row.says);
     }
-    TCliValues minZip;
-    minZip.minZip = "131072";
-    EXPECT_EQ(Refusal(false, minZip),
+    EXPECT_EQ(Refusal(false, {{TField::MinZip, "131072"}}),
               "Klíč \"MinZip\" nelze nastavit: velikosti jsou v souboru "
               "\"/opt/dbsetup/dbsetup.ini\" vypnuté (klíč \"Bin\"), a hodnota by se tedy nikam "
-              "nezapsala. Zapnete je řádkem \"Bin=1\" v sekci \"Ini\" tohoto souboru.");
+              "nezapsala. Zapněte je řádkem \"Bin=1\" v sekci \"Ini\" tohoto souboru.");
 }
 
 } // namespace

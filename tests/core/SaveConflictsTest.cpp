@@ -11,6 +11,7 @@
 #include "SettingsStart.h"
 #include "TempFolder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,11 +77,11 @@ TEST_F(SaveConflictsTest, ValuesOthersChangedAreAskedAboutAndKeptOrOverwrittenAs
         });
         ASSERT_TRUE(saved);
         ASSERT_EQ(asked.size(), 2u);
-        EXPECT_EQ(asked[0].field, "User");
+        EXPECT_EQ(asked[0].field, TField::User);
         EXPECT_EQ(asked[0].theirs, "novak");
         EXPECT_EQ(asked[0].shown, "old-user");
         // The password is named, never shown.
-        EXPECT_EQ(asked[1].field, "Password");
+        EXPECT_EQ(asked[1].field, TField::Password);
         EXPECT_EQ(asked[1].theirs, "");
         const TFieldTexts now = Values();
         EXPECT_EQ(now.host, "new-host");
@@ -108,7 +109,7 @@ TEST_F(SaveConflictsTest, WithoutAnAnswerTheirValuesStayAndACancelWritesNothing)
     const auto cancelled = SaveSettings(
         settings, fields, [](const std::vector<TConflict>&) { return TConflictAnswer::Cancel; });
     ASSERT_FALSE(cancelled);
-    EXPECT_EQ(std::get<TSaveRefusal>(cancelled.error()).reason, TSaveRefusal::Reason::Cancelled);
+    EXPECT_TRUE(std::get<TSaveRefusal>(cancelled.error()).Is(TSaveRefusal::Reason::Cancelled));
     EXPECT_EQ(folder.Read("DB.ini"), before);
 
     SetUp();
@@ -133,17 +134,27 @@ TEST_F(SaveConflictsTest, KeysReadCutShortRefuseEverySave)
         folder.Write("dbsetup.ini", "[Ini]\r\n" + std::string(key) + "=" + longValue + "\r\n");
         const TStartup startup = StartSettings(ProgramIn(folder));
         EXPECT_EQ(startup.Settings.UntrustedKeys, std::vector<std::string>{key});
+        // Told at start (a name cut short may be too long to read as well).
+        const auto told =
+            std::find_if(startup.Notices.begin(), startup.Notices.end(), [](const TNotice& notice) {
+                return std::holds_alternative<Notices::ValuesCutShort>(notice.what);
+            });
+        ASSERT_NE(told, startup.Notices.end());
+        EXPECT_EQ(std::get<Notices::ValuesCutShort>(told->what).keys,
+                  std::vector<std::string>{key});
+        EXPECT_EQ(told->kind, TNotice::Kind::Error);
+        EXPECT_TRUE(told->refusesSave);
         const std::vector<std::string> before = FolderEntries(folder);
         const std::string programIni = folder.Read("dbsetup.ini");
 
         const auto checked = CheckSave(startup.Settings, startup.Settings.Values);
         ASSERT_FALSE(checked);
-        EXPECT_EQ(checked.error().reason, TSaveRefusal::Reason::UntrustedValue);
-        EXPECT_EQ(checked.error().other, key);
+        EXPECT_TRUE(checked.error().Is(TSaveRefusal::Reason::UntrustedValue));
+        EXPECT_EQ(checked.error().name, key);
+        EXPECT_EQ(checked.error().file->role, TFileRole::ProgramIni);
         const auto saved = SaveSettings(startup.Settings, startup.Settings.Values);
         ASSERT_FALSE(saved);
-        EXPECT_EQ(std::get<TSaveRefusal>(saved.error()).reason,
-                  TSaveRefusal::Reason::UntrustedValue);
+        EXPECT_TRUE(std::get<TSaveRefusal>(saved.error()).Is(TSaveRefusal::Reason::UntrustedValue));
         EXPECT_EQ(FolderEntries(folder), before);
         EXPECT_EQ(folder.Read("dbsetup.ini"), programIni);
     }
@@ -162,7 +173,8 @@ TEST(OneIniFile, HoldsBothSectionsAndIsSavedOnce)
     folder.Write("dbsetup.ini", "[Ini]\r\nAdresa=dbsetup.ini\r\nBin=0\r\n\r\n[Databáze]\r\n"
                                 "Host=old-host\r\nUser=u\r\nDatabase=d\r\n"_cp1250);
     const TStartup startup = StartSettings(ProgramIn(folder));
-    EXPECT_TRUE(startup.Aliased.empty());
+    // Adresa naming the program INI file names no file twice: nothing to tell.
+    EXPECT_TRUE(startup.Notices.empty());
     EXPECT_EQ(startup.Settings.Values.host, "old-host");
     TFieldTexts fields = startup.Settings.Values;
     fields.host = "new-host";

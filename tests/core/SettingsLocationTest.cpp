@@ -13,6 +13,7 @@
 #include "ProgramFolder.h"
 #include "SettingsFiles.h"
 #include "SettingsSave.h"
+#include "SettingsStart.h"
 #include "TempFolder.h"
 #include "Utf16File.h"
 
@@ -71,6 +72,8 @@ TEST_F(SettingsLocationTest, BareNamesLieNextToTheProgramAndPathsAreTakenAsTheyA
     const std::string absolute = folder.File("elsewhere/DB.ini");
     const Case cases[] = {
         {"DB2.ini", folder.File("DB2.ini")},
+        // A drive's colon gives no folder part: on Windows too the name lies beside the program.
+        {"C:DB2.ini", folder.Text() + platform::DirectorySeparator() + "C:DB2.ini"},
         {relative, relative},
         {absolute, absolute},
         {"", folder.File("DB.ini")},
@@ -260,6 +263,31 @@ TEST_F(SettingsLocationTest, Utf16ProgramIniIsReadAndWrittenInUtf16)
                         u"Sekce=Databáze\r\nJméno počítače v hlavičce=0\r\n"));
 }
 
+// The start tells what it found in one order, the same for both front ends: a file that could not
+// be read, keys read cut short, names of one file. Each stands in the way of a save, whose refusal
+// tells it again.
+TEST_F(SettingsLocationTest, TheStartTellsWhatItFoundInOneOrder)
+{
+    folder.Write("dbsetup.ini",
+                 "[Ini]\r\nPassw=dbsetup.ini\r\nSekce=" + std::string(3000, 's') + "\r\n");
+    WriteTooLarge("DB.ini", "");
+    const TStartup startup = StartSettings(Program());
+    ASSERT_EQ(startup.Notices.size(), 3u);
+    const auto* notRead = std::get_if<Notices::FileNotRead>(&startup.Notices[0].what);
+    ASSERT_TRUE(notRead);
+    EXPECT_EQ(notRead->file.Role, TFileRole::DatabaseIni);
+    EXPECT_TRUE(std::holds_alternative<Notices::ValuesCutShort>(startup.Notices[1].what));
+    const auto* aliased = std::get_if<Notices::AliasedFiles>(&startup.Notices[2].what);
+    ASSERT_TRUE(aliased);
+    ASSERT_EQ(aliased->pairs.size(), 1u);
+    EXPECT_EQ(aliased->pairs[0].file->role, TFileRole::ProgramIni);
+    EXPECT_EQ(aliased->pairs[0].other->role, TFileRole::PasswordFile);
+    for (const TNotice& notice : startup.Notices) {
+        EXPECT_EQ(notice.kind, TNotice::Kind::Error);
+        EXPECT_TRUE(notice.refusesSave);
+    }
+}
+
 // A front end of another program, as dbsetup-cli is of the dialog, is given that program's INI
 // file: the settings lie next to it, and a save keeps off the program named after it as it keeps
 // off the running one.
@@ -280,9 +308,11 @@ TEST_F(SettingsLocationTest, AnotherProgramsIniFileKeepsThatProgramFromBeingWrit
         folder.Write("Setup.ini", "[Ini]\r\nPassw=" + name + "\r\n");
         const std::vector<TSaveRefusal> aliased = AliasedFiles(ReadSettings(*program));
         ASSERT_EQ(aliased.size(), 1u);
-        EXPECT_EQ(aliased[0].reason, TSaveRefusal::Reason::Aliased);
-        EXPECT_EQ(aliased[0].path, folder.File(name));
-        EXPECT_EQ(aliased[0].other, folder.File(name));
+        EXPECT_TRUE(aliased[0].Is(TSaveRefusal::Reason::Aliased));
+        EXPECT_EQ(aliased[0].file->role, TFileRole::PasswordFile);
+        EXPECT_EQ(aliased[0].file->path, folder.File(name));
+        EXPECT_EQ(aliased[0].other->role, TFileRole::Program);
+        EXPECT_EQ(aliased[0].other->path, folder.File(name));
     }
     folder.Write("Setup.ini", "[Ini]\r\nPassw=DB.dat\r\n");
     EXPECT_TRUE(AliasedFiles(ReadSettings(*program)).empty());

@@ -260,7 +260,7 @@ class CliTest(CliFixture, unittest.TestCase):
     def test_the_refusals_of_the_dialogs_ok(self):
         """Each row: the files, the arguments, the exit code and what standard error says. Nothing
         is written, nothing printed on standard output, and the companion is not started."""
-        not_saved = "Chyba: Provedené změny nelze uložit, nic nebylo zapsáno.\n\n"
+        not_saved = "Chyba: Provedené změny nelze uložit, nic nebylo zapsáno. "
         db_ini = self.path("DB.ini")
         program_ini_path = self.path("dbsetup.ini")
 
@@ -290,10 +290,10 @@ class CliTest(CliFixture, unittest.TestCase):
             ("a blank name", files(), ["Database=   "], 3,
              "Chyba: Nebyl zadán název databáze...\n"),
             ("a character the code page cannot hold", files(), ["Host=漢字"], 3,
-             "Chyba: Pole \"Host\" obsahuje znaky, které nelze uložit.\n"
+             "Chyba: Pole \"Host\" obsahuje znaky, které nelze uložit. "
              "Odstraňte je nebo je nahraďte jinými.\n"),
             ("a line break", files(), ["User=a\nb"], 3,
-             "Chyba: Pole \"User\" obsahuje znaky, které nelze uložit.\n"),
+             "Chyba: Pole \"User\" obsahuje znaky, které nelze uložit. "),
             ("a value longer than the profile functions read back", files(),
              ["Host=" + "x" * 2048], 3,
              "Chyba: Pole \"Host\" je příliš dlouhé: uložit lze nejvýše 2047 znaků.\n"),
@@ -305,40 +305,60 @@ class CliTest(CliFixture, unittest.TestCase):
             ("a limit while they are off", program_ini("Bin=0"), ["MinZip=131072"], 3,
              "Chyba: Klíč \"MinZip\" nelze nastavit: velikosti jsou v souboru "
              f"\"{program_ini_path}\" vypnuté (klíč \"Bin\"), a hodnota by se tedy nikam "
-             "nezapsala. Zapnete je řádkem \"Bin=1\" v sekci \"Ini\" tohoto souboru.\n"),
+             "nezapsala. Zapněte je řádkem \"Bin=1\" v sekci \"Ini\" tohoto souboru.\n"),
             # Files: 4.
             ("the password file is the database INI file", program_ini("Passw=DB.ini"), named, 4,
-             f"{not_saved}Klíče \"Adresa\" a \"Passw\" v souboru \"{program_ini_path}\"\n"
-             f"vedou na jeden a tentýž soubor \"{db_ini}\".\nOpravte jeden z nich.\n"),
+             f"{not_saved}Klíče \"Adresa\" a \"Passw\" v souboru \"{program_ini_path}\" "
+             f"vedou na jeden a tentýž soubor \"{db_ini}\". Opravte jeden z nich.\n"),
             ("the password file is the dialog", program_ini("Passw=dbsetup"), named, 4,
-             f"{not_saved}Klíč \"Passw\" v souboru \"{program_ini_path}\"\n"
-             f"vede na program \"{self.path('dbsetup')}\".\nOpravte tento klíč.\n"),
+             f"{not_saved}Klíč \"Passw\" v souboru \"{program_ini_path}\" "
+             f"vede na program \"{self.path('dbsetup')}\". Opravte tento klíč.\n"),
             ("the database INI file is dbsetup-cli", program_ini("Adresa=dbsetup-cli"), named, 4,
-             f"{not_saved}Klíč \"Adresa\" v souboru \"{program_ini_path}\"\n"
-             f"vede na program \"{self.path('dbsetup-cli')}\".\nOpravte tento klíč.\n"),
+             f"{not_saved}Klíč \"Adresa\" v souboru \"{program_ini_path}\" "
+             f"vede na program \"{self.path('dbsetup-cli')}\". Opravte tento klíč.\n"),
             ("a section name a read never finds again", program_ini("Sekce=a]b"), named, 4,
-             f"{not_saved}Sekci \"a]b\" nelze zapsat do souboru \"{db_ini}\" tak,\naby ji "
+             f"{not_saved}Sekci \"a]b\" nelze zapsat do souboru \"{db_ini}\" tak, aby ji "
              f"bylo možné znovu načíst. Opravte klíč \"Sekce\" v souboru \"{program_ini_path}\"."
              "\n"),
             ("a file refused at start", program_ini("Adresa=/dev/zero"), named, 4,
-             f"{not_saved}Soubor \"/dev/zero\" se při spuštění programu nepodařilo načíst,\na "
+             f"{not_saved}Soubor \"/dev/zero\" se při spuštění programu nepodařilo načíst, a "
              "proto se do něj nic nezapíše.\n"),
             ("a FIFO where the database INI file should be", fifo_database_ini, named, 4,
              "se při spuštění programu nepodařilo načíst"),
             ("its folder missing", program_ini("Adresa=missing/DB.ini"), named, 4,
-             f"{not_saved}Složka pro soubor \"missing/DB.ini\" neexistuje.\nVytvořte ji, nebo "
+             f"{not_saved}Složka pro soubor \"missing/DB.ini\" neexistuje. Vytvořte ji, nebo "
              f"opravte cestu v klíči \"Adresa\" v souboru \"{program_ini_path}\".\n"),
             ("a read-only file", read_only_database_ini, named, 4,
-             f"{not_saved}Soubor \"{db_ini}\" je určen jen pro čtení.\nChcete-li změny uložit, "
+             f"{not_saved}Soubor \"{db_ini}\" je určen jen pro čtení. Chcete-li změny uložit, "
              "povolte v jeho vlastnostech zápis.\n"),
             ("past the file size limit", files(), named, 4,
-             "\" by po uložení byl větší,\nnež smí program podle nastavení systému zapsat.\n",
+             "\" by po uložení byl větší, než smí program podle nastavení systému zapsat.\n",
              file_size_limit),
             # Usage: 2.
             ("a password on the command line", files(), ["Password=x"], 2,
              "Chyba: Heslo se na příkazovém řádku nezadává"),
             ("an unknown key", files(), ["Port=1"], 2, "Chyba: Neznámý klíč \"Port\""),
         ]
+        # With --json, a refusal is a JSON object on a line of its own, named by a stable code;
+        # arguments that make no command are said for people, --json or not.
+        json_codes = {
+            "a blank name": "name-blank",
+            "a character the code page cannot hold": "value-unstorable",
+            "a line break": "value-unstorable",
+            "a value longer than the profile functions read back": "value-too-long",
+            "a limit out of range": "limit-out-of-range",
+            "a limit that is no number": "limit-not-a-number",
+            "a limit while they are off": "limits-off",
+            "the password file is the database INI file": "files-aliased",
+            "the password file is the dialog": "files-aliased",
+            "the database INI file is dbsetup-cli": "files-aliased",
+            "a section name a read never finds again": "section-name-refused",
+            "a file refused at start": "file-not-read-at-start",
+            "a FIFO where the database INI file should be": "file-not-read-at-start",
+            "its folder missing": "file-missing-folder",
+            "a read-only file": "file-read-only",
+            "past the file size limit": "file-size-limit",
+        }
         for name, prepare, arguments, code, says, *limit in rows:
             limit = limit[0] if limit else None
             with self.subTest(name):
@@ -355,16 +375,27 @@ class CliTest(CliFixture, unittest.TestCase):
                 self.assertEqual(self.state(), before)
                 self.assert_companion_not_started()
                 # The dry run refuses it the same way.
-                dry = self.cli("set", "--dry-run", *arguments, preexec_fn=limit)
+                dry = self.cli("set", "--dry-run", "--json", *arguments, preexec_fn=limit)
                 self.assertEqual((dry.returncode, dry.stdout), (code, ""))
+                if name in json_codes:
+                    said = [json.loads(line) for line in dry.stderr.splitlines()]
+                    self.assertEqual([(line["kind"], line["code"]) for line in said],
+                                     [("error", json_codes[name])])
+                    self.assertIn(says.removeprefix("Chyba: ").rstrip("\n"), said[0]["message"])
+                else:
+                    self.assertIn(says, dry.stderr)
 
     def test_show_tells_a_file_it_could_not_read(self):
         write_files(self.folder, {"dbsetup.ini": ini("[Ini]", "Adresa=/dev/zero")})
         shown = self.cli("show", "--json")
         self.assertEqual(shown.returncode, 4)
         self.assertEqual(json.loads(shown.stdout)["refusedFiles"], ["/dev/zero"])
-        self.assertIn("Chyba: Soubor \"/dev/zero\" nelze načíst...\n\nNejde o obyčejný soubor.",
-                      shown.stderr)
+        said = json.loads(shown.stderr)
+        self.assertEqual((said["kind"], said["code"]), ("error", "file-not-read"))
+        self.assertIn("Soubor \"/dev/zero\" nelze načíst... Nejde o obyčejný soubor.",
+                      said["message"])
+        self.assertIn("Chyba: Soubor \"/dev/zero\" nelze načíst... Nejde o obyčejný soubor.",
+                      self.cli("show").stderr)
 
     def test_a_save_that_holds_the_lock_keeps_it(self):
         """Another save of the same files holds the lock for longer than a save waits: its lock
@@ -377,10 +408,10 @@ class CliTest(CliFixture, unittest.TestCase):
         before = self.state()
         result = self.cli("set", "--restart", self.restart_command(), "Host=new-host")
         self.assertEqual(result.returncode, 5)
-        self.assertRegex(result.stderr, r"^Chyba: Provedené změny se nepodařilo zapsat\.\.\.\n\n"
-                                         r'Soubory nastavení právě ukládá uživatel "jana"\n'
+        self.assertRegex(result.stderr, r"^Chyba: Provedené změny se nepodařilo zapsat\.\.\. "
+                                         r'Soubory nastavení právě ukládá uživatel "jana" '
                                          f'na počítači "{computer}" '
-                                         r"\(\d+\. \d+\. 2025 v \d+:\d\d\)\.\n"
+                                         r"\(\d+\. \d+\. 2025 v \d+:\d\d\)\. "
                                          r"Počkejte, až uložení dokončí, a zkuste to prosím "
                                          r"znovu\.\n$")
         self.assertEqual(self.state(), before)
@@ -400,13 +431,13 @@ class CliTest(CliFixture, unittest.TestCase):
             os.setuid(NOBODY)
         shown = self.cli("show", preexec_fn=as_nobody)
         self.assertEqual(shown.returncode, 0)
-        self.assertIn("Chyba: Nemáte oprávnění měnit tyto soubory nastavení,\na proto program "
-                      "změny neuloží:\n\n", shown.stderr)
-        self.assertIn("\n\nSmí je měnit: uživatel \"root\".\n", shown.stderr)
+        self.assertIn("Chyba: Nemáte oprávnění měnit tyto soubory nastavení, a proto program "
+                      f"změny neuloží: \"{self.path('dbsetup.ini')}\", ", shown.stderr)
+        self.assertIn(". Smí je měnit: uživatel \"root\".\n", shown.stderr)
         self.assertNotIn("právy správce", shown.stderr)
         result = self.cli("set", "Host=new-host", preexec_fn=as_nobody)
         self.assertEqual(result.returncode, 4)
-        self.assertIn(f"Nemáte oprávnění měnit soubor \"{self.path('dbsetup.ini')}\".\n"
+        self.assertIn(f"Nemáte oprávnění měnit soubor \"{self.path('dbsetup.ini')}\". "
                       "Smí jej měnit: uživatel \"root\".\n", result.stderr)
         self.assertEqual(self.state(), before)
 

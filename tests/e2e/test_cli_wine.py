@@ -253,7 +253,7 @@ class CliCmdTest(CliWineFixture, unittest.TestCase):
         companion = self.root / "companion.exe"
         shutil.copy2(os.environ["DBSETUP_COMPANION"], companion)
         restart = f'--restart "{self.native(companion)} {self.native(record)}"'
-        not_saved = "Chyba: Provedené změny nelze uložit, nic nebylo zapsáno.\n\n"
+        not_saved = "Chyba: Provedené změny nelze uložit, nic nebylo zapsáno. "
 
         def files(**changes):
             return lambda: write_files(self.folder, dict(SETTLED, **changes))
@@ -269,12 +269,12 @@ class CliCmdTest(CliWineFixture, unittest.TestCase):
              "vedou na jeden a tentýž soubor"),
             ("the password file held open by another program", files(),
              lambda: HeldFile(self.target, self.folder / "DB.dat"), ["Host=new"], 4,
-             f"{not_saved}Soubor \"{self.path('DB.dat')}\" právě používá jiný program.\n"),
+             f"{not_saved}Soubor \"{self.path('DB.dat')}\" právě používá jiný program. "),
             ("the save lock of another computer's save", files(),
              lambda: ForeignLock(self.folder), ["Host=new"], 5,
-             re.compile(r"^Chyba: Provedené změny se nepodařilo zapsat\.\.\.\n\nSoubory "
-                        r"nastavení právě ukládá uživatel \"jana\"\nna počítači \"JINYPC\" "
-                        r"\(\d+\. \d+\. \d{4} v \d+:\d+\)\.\nPočkejte, až uložení dokončí, a "
+             re.compile(r"^Chyba: Provedené změny se nepodařilo zapsat\.\.\. Soubory "
+                        r"nastavení právě ukládá uživatel \"jana\" na počítači \"JINYPC\" "
+                        r"\(\d+\. \d+\. \d{4} v \d+:\d+\)\. Počkejte, až uložení dokončí, a "
                         r"zkuste to prosím znovu\.\n$")),
         ]
         for name, prepare, holder, arguments, code, says in rows:
@@ -606,7 +606,7 @@ class TwoPrefixesTest(CliWineFixture, unittest.TestCase):
         holder.communicate(timeout=TIMEOUT)
         code, said = self.waiting_set()
         self.assertEqual(code, 0, said)
-        self.assertIn("jeho program však už neběží,\na toto uložení proto na něj nečekalo.", said)
+        self.assertIn("jeho program však už neběží, a toto uložení proto na něj nečekalo.", said)
         self.assertEqual(self.saved(), ("waiter", "waiter", "waiter"))
         self.assertFalse((self.share / LOCK_FILE).exists())
 

@@ -145,10 +145,10 @@ class ShareTest(unittest.TestCase):
             runs = [self.start(computer, f"Host={name}{round_}", f"User={name}{round_}",
                                password=name)
                     for computer, name in ((0, "a"), (1, "b"))]
-            for run, name in zip(runs, ("a", "b")):
-                run.communicate(f"{name}{round_}\n".encode(), timeout=60)
+            said = [run.communicate(f"{name}{round_}\n".encode(), timeout=60)[1].decode()
+                    for run, name in zip(runs, ("a", "b"))]
             codes = [run.returncode for run in runs]
-            self.assertTrue(all(code in (0, 5) for code in codes), codes)
+            self.assertTrue(all(code in (0, 5) for code in codes), (codes, said))
             self.assertIn(0, codes)
             host, user, password = self.saved()
             self.assertEqual(host, user)
@@ -185,7 +185,7 @@ class ShareTest(unittest.TestCase):
             beating.clear()
             thread.join()
         self.assertEqual(waiting.returncode, 5, error.decode())
-        self.assertIn(f'Soubory nastavení právě ukládá uživatel "jana"\nna počítači '
+        self.assertIn(f'Soubory nastavení právě ukládá uživatel "jana" na počítači '
                       f'"{OTHER_COMPUTER}" (', error.decode())
         self.assertEqual(self.saved(), ("old", "old", "old"))
 
@@ -193,9 +193,9 @@ class ShareTest(unittest.TestCase):
         taking = self.start(1, "Host=taken", "User=taken", password="x")
         _, error = taking.communicate(b"taken\n", timeout=60)
         self.assertEqual(taking.returncode, 0, error.decode())
-        self.assertIn(f'Soubory nastavení začal ukládat uživatel "jana"\nna počítači '
+        self.assertIn(f'Soubory nastavení začal ukládat uživatel "jana" na počítači '
                       f'"{OTHER_COMPUTER}" (', error.decode())
-        self.assertIn("jeho program však už neběží,\na toto uložení proto na něj nečekalo.",
+        self.assertIn("jeho program však už neběží, a toto uložení proto na něj nečekalo.",
                       error.decode())
         self.assertEqual(self.saved(), ("taken", "taken", "taken"))
         self.assertFalse((self.share.folder / ".dbsetup.lock").exists())

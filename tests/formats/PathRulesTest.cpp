@@ -51,4 +51,32 @@ TEST(PathRules, FileBaseNameAndPathDir)
     }
 }
 
+// A file name the settings give lies beside the program unless a separator gives it a folder
+// part: a drive's colon alone does not, so "C:DB.ini" is a bare name on Windows.
+TEST(PathRules, OnlyTheSeparatorGivesANameAFolderPart)
+{
+    const struct
+    {
+        char separator;
+        std::string_view name;
+        bool hasFolderPart;
+    } rows[] = {
+        {'\\', "DB.ini", false},
+        {'\\', "C:DB.ini", false},
+        {'\\', "data\\DB.ini", true},
+        {'\\', "C:\\Firma\\DB.ini", true},
+        {'\\', "\\\\server\\DB.ini", true},
+        {'\\', "data/DB.ini", false},
+        {'/', "DB.ini", false},
+        {'/', "data/DB.ini", true},
+        {'/', "a\\b:c.ini", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PathRules::HasFolderPart(row.name, row.separator), row.hasFolderPart);
+    }
+    EXPECT_EQ(PathRules::InFolder("C:\\Firma", "DB.ini", '\\'), "C:\\Firma\\DB.ini");
+    EXPECT_EQ(PathRules::InFolder("/opt/firma", "DB.ini", '/'), "/opt/firma/DB.ini");
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 //     QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=1.5 message_screenshots /tmp/boxes
 //     wine message_screenshots.exe C:\\boxes        (the prefix's LogPixels sets the scaling)
 // Paths are Windows paths where the program runs on Windows, else POSIX paths.
+#include "FileSystem.h"
 #include "FormFont.h"
 #include "FormTexts.h"
 #include "MessagesCZ.h"
@@ -49,8 +50,7 @@ void CaptureNext(const QString& file)
 struct Box
 {
     const char* name;
-    std::function<std::string()> text;
-    MessageKind kind = MessageKind::Error;
+    std::function<TMessage()> message;
     MessageButtons buttons = MessageButtons::OK;
     bool administrator = false;
 };
@@ -99,195 +99,167 @@ int main(int argc, char** argv)
         WriteAccess::Answer::Denied, false, dir, {{Writer::Kind::User, "root"}}};
     const WriteAccess administrators{WriteAccess::Answer::Denied, true, dir, {}};
     const WriteAccess readOnly{WriteAccess::Answer::ReadOnly, true, dir, {}};
-    const auto refusal = [](TSaveRefusal::Reason reason, std::string path, std::string other = {},
-                            std::optional<Failure> failure = std::nullopt,
-                            std::optional<WriteAccess> access = std::nullopt) {
-        return TSaveRefusal{reason, std::move(path), std::move(other), failure, access};
+    using W = storage::WriteRefusal::Reason;
+    using Kind = TNotice::Kind;
+    const TNamedFile databaseIniFile{TFileRole::DatabaseIni, databaseIni};
+    const TNamedFile passwordFileFile{TFileRole::PasswordFile, passwordFile};
+    const TNamedFile programIniFile{TFileRole::ProgramIni, programIni};
+    const auto write = [](W reason, const TNamedFile& file,
+                          std::optional<Failure> failure = std::nullopt,
+                          std::optional<WriteAccess> access = std::nullopt) {
+        return TSaveRefusal{storage::WriteRefusal{reason, failure, access}, file};
     };
+    const auto own = [](TSaveRefusal::Reason reason, const TNamedFile& file,
+                        std::optional<Failure> failure = std::nullopt) {
+        return TSaveRefusal{reason, file, std::nullopt, {}, failure};
+    };
+    const auto aliased = [](const TNamedFile& first, const TNamedFile& second) {
+        return TSaveRefusal{TSaveRefusal::Reason::Aliased, first, second};
+    };
+    const auto lock = [&](storage::LockRefusal refusal) { return TSaveRefusal{refusal}; };
     const auto refused = [&](const TSaveRefusal& why) {
-        return FormTexts::SaveRefused(why, settings);
+        return [&settings, why] { return FormTexts::SaveRefused(why, settings); };
+    };
+    const auto told = [&](Kind kind, auto what) {
+        return [&settings, kind, what] { return FormTexts::Told({kind, what}, settings); };
     };
     using R = TSaveRefusal::Reason;
+    using Lock = storage::LockRefusal::Reason;
     const storage::LockHolder holder{"jana", "PC7", 1797498300};
-    TSaveRefusal busy = refusal(R::Busy, {});
-    busy.holder = holder;
     const std::string czechFolder =
         windows ? "C:\\Program Files\\Účetnictví 😀" : "/opt/účetnictví 😀";
+    const Failure unreachable = platform::SystemFailure(windows ? 53 : 107);
 
     const std::vector<Box> boxes = {
-        {"confirmation", FormTexts::Confirmation, MessageKind::Warning,
-         MessageButtons::Yes | MessageButtons::No},
-        {"blank-name", FormTexts::BlankName},
-        {"success", FormTexts::Success, MessageKind::Information},
-        {"write-failure", [&] { return FormTexts::WriteFailure(databaseIni); }},
-        {"number", [&] { return FormTexts::Number(denied); }},
+        {"confirmation", FormTexts::Confirmation, MessageButtons::Yes | MessageButtons::No},
+        {"blank-name",
+         [&] {
+             return FormTexts::FieldRefused({TFieldRefusal::Reason::BlankName, TField::Database},
+                                            settings);
+         }},
+        {"success", FormTexts::Success},
+        {"write-failure",
+         [&] { return FormTexts::WriteFailedBoxes({databaseIni, denied, false, {}, false})[0]; }},
+        {"number", [&] { return FormTexts::ErrorNumber(denied); }},
         {"journal-failure",
          [&] {
-             return FormTexts::JournalFailure(
-                 {state, windows ? "C:\\Users\\jana\\AppData\\Local\\Temp\\dbsetup-journal"
-                                 : "/var/tmp/dbsetup-journal-1000"});
+             return FormTexts::WriteFailedBoxes(
+                 {{},
+                  denied,
+                  false,
+                  {state, windows ? "C:\\Users\\jana\\AppData\\Local\\Temp\\dbsetup-journal"
+                                  : "/var/tmp/dbsetup-journal-1000"},
+                  false})[0];
          }},
         {"field-unstorable",
-         [] {
-             return FormTexts::FieldRefused({TFieldRefusal::Reason::Unstorable, TField::Host});
+         [&] {
+             return FormTexts::FieldRefused({TFieldRefusal::Reason::Unstorable, TField::Host},
+                                            settings);
          }},
         {"field-too-long",
-         [] {
-             return FormTexts::FieldRefused({TFieldRefusal::Reason::TooLong, TField::Database});
+         [&] {
+             return FormTexts::FieldRefused({TFieldRefusal::Reason::TooLong, TField::Database},
+                                            settings);
          }},
-        {"refused-at-start", [&] { return refused(refusal(R::RefusedAtStart, databaseIni)); }},
-        {"not-a-file", [&] { return refused(refusal(R::NotAFile, databaseIni)); }},
-        {"missing-folder", [&] { return refused(refusal(R::MissingFolder, passwordFile)); }},
-        {"unreadable", [&] { return refused(refusal(R::Unreadable, databaseIni, {}, denied)); }},
-        {"aliased", [&] { return refused(refusal(R::Aliased, databaseIni, databaseIni)); }},
+        {"refused-at-start", refused(own(R::RefusedAtStart, databaseIniFile))},
+        {"not-a-file", refused(write(W::NotAFile, databaseIniFile))},
+        {"missing-folder", refused(write(W::MissingFolder, passwordFileFile))},
+        {"unreadable", refused(own(R::Unreadable, databaseIniFile, denied))},
+        {"aliased", refused(aliased(databaseIniFile, {TFileRole::PasswordFile, databaseIni}))},
         {"section-name",
-         [&] { return refused(refusal(R::SectionName, databaseIni, "PC7 - Firma]")); }},
-        {"too-large", [&] { return refused(refusal(R::TooLarge, databaseIni)); }},
-        {"file-size-limit", [&] { return refused(refusal(R::FileSizeLimit, databaseIni)); }},
-        {"not-writable-number",
-         [&] { return refused(refusal(R::NotWritable, databaseIni, {}, denied)); }},
-        {"not-writable-read-only",
-         [&] { return refused(refusal(R::NotWritable, databaseIni, {}, denied, readOnly)); }},
-        {"not-writable-owner",
-         [&] { return refused(refusal(R::NotWritable, databaseIni, {}, denied, rootsFile)); }},
+         refused(TSaveRefusal{R::SectionName, databaseIniFile, std::nullopt, "PC7 - Firma]"})},
+        {"too-large", refused(write(W::TooLarge, databaseIniFile))},
+        {"file-size-limit", refused(write(W::FileSizeLimit, databaseIniFile))},
+        {"not-writable-number", refused(write(W::NotWritable, databaseIniFile, denied))},
+        {"not-writable-read-only", refused(write(W::ReadOnly, databaseIniFile, denied, readOnly))},
+        {"not-writable-owner", refused(write(W::NotWritable, databaseIniFile, denied, rootsFile))},
         {"not-writable-create",
-         [&] { return refused(refusal(R::NotWritable, passwordFile, {}, denied, rootsFolder)); }},
+         refused(write(W::NotWritable, passwordFileFile, denied, rootsFolder))},
         {"not-writable-administrator",
-         [&] { return refused(refusal(R::NotWritable, databaseIni, {}, denied, administrators)); }},
-        {"in-use", [&] { return refused(refusal(R::InUse, databaseIni)); }},
-        {"name-too-long", [&] { return refused(refusal(R::NameTooLong, databaseIni)); }},
+         refused(write(W::NotWritable, databaseIniFile, denied, administrators))},
+        {"in-use", refused(write(W::InUse, databaseIniFile))},
+        {"name-too-long", refused(write(W::NameTooLong, databaseIniFile))},
         {"unsettled",
-         [&] {
-             return refused(refusal(R::Unsettled, databaseIni, {},
-                                    platform::SystemFailure(windows ? 53 : 107)));
-         }},
-        {"changed-meanwhile", [&] { return refused(refusal(R::ChangedMeanwhile, databaseIni)); }},
+         refused(TSaveRefusal{storage::RecoveryReport::Unsettled{databaseIni, unreachable}})},
+        {"changed-meanwhile", refused(own(R::ChangedMeanwhile, databaseIniFile))},
         {"untrusted-value",
-         [&] { return refused(refusal(R::UntrustedValue, programIni, "Adresa")); }},
-        {"busy-holder", [&] { return refused(busy); }},
-        {"busy", [&] { return refused(refusal(R::Busy, {})); }},
+         refused(TSaveRefusal{R::UntrustedValue, programIniFile, std::nullopt, "Adresa"})},
+        {"busy-holder", refused(lock({Lock::Busy, holder}))},
+        {"busy", refused(lock({Lock::Busy, std::nullopt}))},
         {"unlockable",
-         [&] {
-             return refused(
-                 refusal(R::Unlockable, dir, {}, platform::SystemFailure(windows ? 112 : 28)));
-         }},
+         refused(lock({Lock::Unlockable, std::nullopt,
+                       platform::SystemFailure(windows ? 112 : 28), platform::SystemPath(dir)}))},
         {"refused-file",
-         [&] {
-             return FormTexts::RefusedFile(
-                 {databaseIni, Failure::WithSystemNumber(Failure::Reason::NotARegularFile, 21)},
-                 settings);
-         }},
+         told(Kind::Error,
+              Notices::FileNotRead{
+                  {TFileRole::DatabaseIni, databaseIni,
+                   Failure::WithSystemNumber(Failure::Reason::NotARegularFile, 21)}})},
         {"refused-file-name-too-long",
-         [&] {
-             return FormTexts::RefusedFile(
-                 {passwordFile, Failure::WithSystemNumber(Failure::Reason::NameTooLong, 206)},
-                 settings);
-         }},
+         told(Kind::Error,
+              Notices::FileNotRead{{TFileRole::PasswordFile, passwordFile,
+                                    Failure::WithSystemNumber(Failure::Reason::NameTooLong, 206)}})},
         {"aliased-start",
-         [&] {
-             return FormTexts::AliasedFiles({refusal(R::Aliased, databaseIni, databaseIni)},
-                                            settings);
-         }},
+         told(Kind::Error, Notices::AliasedFiles{{aliased(databaseIniFile,
+                                                          {TFileRole::PasswordFile, databaseIni})}})},
         {"aliased-start-program",
-         [&] {
-             return FormTexts::AliasedFiles({refusal(R::Aliased, passwordFile, program)}, settings);
-         }},
+         told(Kind::Error,
+              Notices::AliasedFiles{{aliased(passwordFileFile, {TFileRole::Program, program})}})},
         {"aliased-start-program-ini",
-         [&] {
-             return FormTexts::AliasedFiles({refusal(R::Aliased, programIni, programIni)},
-                                            settings);
-         }},
-        {"put-back-one", [&] { return FormTexts::FilesPutBack({databaseIni}, true); },
-         MessageKind::Warning},
-        {"put-back-two",
-         [&] {
-             return FormTexts::FilesPutBack({programIni, databaseIni}, true);
-         },
-         MessageKind::Warning},
-        {"put-back-by-save", [&] { return FormTexts::FilesPutBack({databaseIni}, false); },
-         MessageKind::Warning},
+         told(Kind::Error, Notices::AliasedFiles{{aliased(programIniFile,
+                                                          {TFileRole::PasswordFile, programIni})}})},
+        {"put-back-one", told(Kind::Warning, Notices::FilesPutBack{{databaseIni}, true})},
+        {"put-back-two", told(Kind::Warning, Notices::FilesPutBack{{programIni, databaseIni}, true})},
+        {"put-back-by-save", told(Kind::Warning, Notices::FilesPutBack{{databaseIni}, false})},
         {"changed-after-interruption",
-         [&] {
-             return FormTexts::FilesChangedMeanwhile({{databaseIni, copy}});
-         },
-         MessageKind::Warning},
-        {"unsettled-one",
-         [&] {
-             return FormTexts::FilesUnsettled(
-                 {{databaseIni, platform::SystemFailure(windows ? 53 : 107)}});
-         }},
+         told(Kind::Warning, Notices::FilesChangedSince{{{databaseIni, copy}}})},
+        {"unsettled-one", told(Kind::Error, Notices::FilesUnsettled{{{databaseIni, unreachable}}})},
         {"unsettled-two",
-         [&] {
-             return FormTexts::FilesUnsettled(
-                 {{databaseIni, platform::SystemFailure(windows ? 53 : 107)},
-                  {passwordFile, denied}});
-         }},
-        {"damaged-journal",
-         [&] {
-             return FormTexts::DamagedJournals({{{databaseIni}, copy}});
-         },
-         MessageKind::Warning},
+         told(Kind::Error,
+              Notices::FilesUnsettled{{{databaseIni, unreachable}, {passwordFile, denied}}})},
+        {"damaged-journal", told(Kind::Warning, Notices::DamagedJournals{{{{databaseIni}, copy}}})},
         {"damaged-journal-two",
-         [&] {
-             return FormTexts::DamagedJournals({{{databaseIni, passwordFile}, copy}});
-         },
-         MessageKind::Warning},
+         told(Kind::Warning, Notices::DamagedJournals{{{{databaseIni, passwordFile}, copy}}})},
         {"untrusted-values",
-         [&] {
-             return FormTexts::UntrustedValues({"Adresa", "Sekce"}, programIni);
-         }},
-        {"lock-taken-over", [&] { return FormTexts::LocksTakenOver({holder}); },
-         MessageKind::Warning},
+         told(Kind::Error, Notices::ValuesCutShort{{"Adresa", "Sekce"}, programIni})},
+        {"lock-taken-over", told(Kind::Warning, Notices::LocksTakenOver{{holder}})},
         {"values-changed",
-         [&] {
-             return FormTexts::ValuesChangedMeanwhile({{"User", "novak", "ucetni"},
-                                                       {"Database", "firma2", "firma"},
-                                                       {"Password", "", ""}});
+         [] {
+             return FormTexts::ValuesChangedMeanwhile({{TField::User, "novak", "ucetni"},
+                                                       {TField::Database, "firma2", "firma"},
+                                                       {TField::Password, "", ""}});
          },
-         MessageKind::Confirmation,
          MessageButtons::Yes | MessageButtons::No | MessageButtons::Cancel},
         {"unwritable-posix",
-         [&] {
-             return FormTexts::UnwritableFiles(
-                 {refusal(R::NotWritable, databaseIni, {}, denied, rootsFile),
-                  refusal(R::NotWritable, passwordFile, {}, denied, rootsFolder),
-                  refusal(R::NotWritable, programIni, {}, denied, readOnly)},
-                 false);
-         }},
+         told(Kind::Error,
+              Notices::UnwritableFiles{{write(W::NotWritable, databaseIniFile, denied, rootsFile),
+                                        write(W::NotWritable, passwordFileFile, denied, rootsFolder),
+                                        write(W::ReadOnly, programIniFile, denied, readOnly)}})},
         {"unwritable-one",
-         [&] {
-             return FormTexts::UnwritableFiles(
-                 {refusal(R::NotWritable, databaseIni, {}, denied, rootsFile)}, false);
-         }},
+         told(Kind::Error, Notices::UnwritableFiles{
+                               {write(W::NotWritable, databaseIniFile, denied, rootsFile)}})},
         {"unwritable-read-only",
-         [&] {
-             return FormTexts::UnwritableFiles(
-                 {refusal(R::NotWritable, databaseIni, {}, denied, readOnly),
-                  refusal(R::NotWritable, passwordFile, {}, denied, readOnly)},
-                 false);
-         }},
+         told(Kind::Error,
+              Notices::UnwritableFiles{{write(W::ReadOnly, databaseIniFile, denied, readOnly),
+                                        write(W::ReadOnly, passwordFileFile, denied, readOnly)}})},
         {"unwritable-offer",
          [&] {
-             return FormTexts::UnwritableFiles(
-                 {refusal(R::NotWritable, databaseIni, {}, denied, administrators),
-                  refusal(R::NotWritable, passwordFile, {}, denied, administrators)},
-                 true);
+             return FormTexts::RightsOffer(Notices::UnwritableFiles{
+                 {write(W::NotWritable, databaseIniFile, denied, administrators),
+                  write(W::NotWritable, passwordFileFile, denied, administrators)},
+                 true});
          },
-         MessageKind::Confirmation, MessageButtons::Yes | MessageButtons::No, true},
+         MessageButtons::Yes | MessageButtons::No, true},
         {"administrator-rights-not-gained",
-         [&] {
-             return FormTexts::AdministratorRightsNotGained(
-                 {refusal(R::NotWritable, databaseIni, {}, denied, administrators)});
-         }},
+         told(Kind::Error,
+              Notices::UnwritableFiles{
+                  {write(W::NotWritable, databaseIniFile, denied, administrators)}, false, true})},
         {"administrator-restart-failed",
          [] { return FormTexts::AdministratorRestartFailed(platform::SystemFailure(1155)); }},
         {"virtual-store",
-         [&] {
-             return FormTexts::VirtualStoreCopy(
-                 "C:\\Program Files\\Firma\\DB.ini",
-                 "C:\\Users\\jana\\AppData\\Local\\VirtualStore\\Program Files\\Firma\\DB.ini");
-         },
-         MessageKind::Warning},
+         told(Kind::Warning,
+              Notices::VirtualStoreCopy{
+                  "C:\\Program Files\\Firma\\DB.ini",
+                  "C:\\Users\\jana\\AppData\\Local\\VirtualStore\\Program Files\\Firma\\DB.ini"})},
         {"program-folder", [&] { return FormTexts::UnusableProgramFolder(czechFolder); }},
         {"program-folder-unknown", [] { return FormTexts::UnusableProgramFolder({}); }},
         {"out-of-memory", FormTexts::OutOfMemory},
@@ -296,9 +268,9 @@ int main(int argc, char** argv)
     for (const Box& box : boxes) {
         CaptureNext(folder.filePath(QString::fromLatin1(box.name) + QStringLiteral(".png")));
         if (box.administrator)
-            MessagesCZ::AskForAdministratorRights(box.text());
+            MessagesCZ::AskForAdministratorRights(box.message().text.Box());
         else
-            MessagesCZ::ShowMessageForm(box.text(), box.kind, box.buttons, 0);
+            MessagesCZ::ShowMessage(box.message(), box.buttons);
     }
     return 0;
 }
